@@ -1,0 +1,87 @@
+#pragma once
+// The keyboard side shared by the key detector (its own thread) and the game
+// flow: the key buffer, the trap table with its pending and held marks, and
+// the break note. The detector only ever sets marks and appends keys; trap
+// actions run in the game flow, in runPendingTraps.
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string_view>
+
+#include "console/key_press.h"
+
+namespace lumavorn {
+
+struct Trap {
+    std::uint8_t definedModifiers = 0;  // game traps 15..25 only
+    std::uint8_t definedScanCode = 0;
+    bool defined = false;
+    bool enabled = false;
+    bool pending = false;
+    bool held = false;
+    std::function<void()> action;
+};
+
+class Keyboard {
+public:
+    using Action = std::function<void()>;
+    static constexpr int kTrapSlots = 32;             // numbers 1..31 (26..29 unused)
+    static constexpr std::size_t kTypeAhead = 4096;   // keys kept; more are dropped
+    static constexpr std::size_t kStreamBacklog = 256;
+
+    // ---- detector side (any thread) ----
+    // A key pressed on the keyboard: fires a trap, notes the break, or is buffered.
+    void keyPressed(const KeyPress& key);
+    // One byte of redirected standard input, taken as a typed key (no trap
+    // recognition). Blocks while kStreamBacklog keys are waiting.
+    void streamByte(std::uint8_t byte);
+    void streamEnded();
+    // Keys typed on the keyboard are only watched for traps and the break
+    // (standard input is redirected and supplies the ordinary keys).
+    void setStreamInput(bool on);
+    void wake();  // wake the flow without a key (resize, shutdown)
+
+    // ---- game-flow side ----
+    void defineTrapKey(int number, std::string_view definition);
+    void enableTrap(int number);
+    void bindTrap(int number, Action action);
+    // Runs the due trap actions in number order, then honours a noted break.
+    void runPendingTraps();
+    // Throws BreakRequested when the break has been noted.
+    void honourBreak();
+    bool breakNoted() const;
+
+    enum class Next { Key, Empty, Ended };
+    Next takeKey(KeyPress& key);
+    void discardTypeAhead();
+    // While off, every key press is buffered as it is (the report's key wait).
+    void setTrapsActive(bool on);
+
+    // A serial that changes with every event (key, trap, break, end, wake).
+    std::uint64_t activity() const;
+    // Returns when activity() differs from seen, or after the timeout.
+    void waitForActivity(std::uint64_t seen, std::chrono::milliseconds timeout);
+
+private:
+    bool recognise(const KeyPress& key);  // true: withheld (trap or break)
+    void signal();                         // bump the serial, wake waiters
+
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::condition_variable roomInBuffer_;
+    std::array<Trap, kTrapSlots> traps_{};
+    std::deque<KeyPress> buffer_;
+    bool ended_ = false;
+    bool streamInput_ = false;
+    bool trapsActive_ = true;
+    bool breakNoted_ = false;
+    bool running_ = false;  // inside runPendingTraps
+    std::uint64_t serial_ = 0;
+};
+
+}  // namespace lumavorn
