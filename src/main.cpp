@@ -1,1 +1,160 @@
-int main() { return 0; }
+// lumavorn: the game on a real terminal. Wires the terminal, keyboard and
+// sound adapters to the console model and runs the game; every end of the
+// program comes back here, restores the terminal and exits with status 0.
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <thread>
+
+#include "audio/audio_output.h"
+#include "game/run_game.h"
+#include "sound/keyboard_wait_host.h"
+#include "terminal/screen_renderer.h"
+#include "terminal/terminal_input.h"
+#include "terminal/terminal_session.h"
+#include "terminal/transcript_sink.h"
+
+namespace lumavorn {
+namespace {
+
+// 235 frames in about four seconds: slow enough to see the title move.
+class SteadyFramePacer final : public FramePacer {
+public:
+    void frameDone() override {
+        const auto now = std::chrono::steady_clock::now();
+        if (next_ < now - kPeriod) next_ = now;  // fell behind: do not rush to catch up
+        next_ += kPeriod;
+        std::this_thread::sleep_until(next_);
+    }
+
+private:
+    static constexpr std::chrono::milliseconds kPeriod{17};
+    std::chrono::steady_clock::time_point next_{};
+};
+
+int openControllingTerminal() {
+    const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (fd >= 0 && !::isatty(fd)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+void reportSize(ScreenRenderer& renderer, int fd) {
+    winsize size{};
+    if (::ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
+        renderer.resized(size.ws_row, size.ws_col);
+}
+
+// The screen side: a renderer on a terminal, a plain transcript elsewhere.
+struct ScreenOutput {
+    std::unique_ptr<ScreenRenderer> renderer;
+    std::unique_ptr<TranscriptSink> transcript;
+
+    ScreenSink& sink() {
+        return renderer ? static_cast<ScreenSink&>(*renderer) : *transcript;
+    }
+    void finish() {
+        if (renderer) renderer->finish();
+        if (transcript) transcript->finish();
+    }
+};
+
+void playGame(TextConsole& console, GameContext& context) {
+    try {
+        runGame(context);
+        console.runProgramEndHooks();
+    } catch (const FatalError& error) {
+        console.fatalReport(error);
+    } catch (const BreakRequested&) {
+        console.breakReport();
+    } catch (const InputExhausted&) {
+        console.runProgramEndHooks();
+    } catch (const std::bad_alloc&) {
+        console.fatalReport(FatalError{"Out of memory", FailureModule::Game, 0xFFFF});
+    }
+}
+
+int run() {
+    const bool inTty = ::isatty(STDIN_FILENO);
+    const bool outTty = ::isatty(STDOUT_FILENO);
+    const int ttyFd = inTty ? STDIN_FILENO : openControllingTerminal();
+    TerminalSession session(ttyFd, outTty ? STDOUT_FILENO : -1);
+
+    Keyboard keyboard;
+    ScreenOutput screen;
+    NoteQueue noteQueue;
+    PlaybackEngine engine(noteQueue);
+    // The detector calls these only once it has started, when everything below exists.
+    TerminalInputCallbacks late;
+    TerminalInput input(keyboard, ttyFd, inTty ? -1 : STDIN_FILENO, session.signalPipe(),
+                        TerminalInputCallbacks{
+                            .onResize = [&] { late.onResize(); },
+                            .onTerminate = [&](int signal) { late.onTerminate(signal); },
+                            .onContinue = [&] { late.onContinue(); },
+                        });
+    TerminalFeatures features;
+    if (ttyFd >= 0 && outTty) features = input.probe(STDOUT_FILENO);
+    if (features.kittyKeyboard && input.enableKitty(STDOUT_FILENO))
+        session.setExitSequence(TerminalInput::kKittyPop);
+
+    if (outTty) {
+        const char* colorterm = std::getenv("COLORTERM");
+        RendererOptions options = RendererOptions::forColorTerm(colorterm ? colorterm : "");
+        options.syncUpdates = features.syncUpdates;
+        screen.renderer = std::make_unique<ScreenRenderer>(STDOUT_FILENO, options);
+        screen.renderer->start();
+    } else {
+        screen.transcript = std::make_unique<TranscriptSink>(STDOUT_FILENO);
+    }
+
+    TextConsole console(screen.sink(), keyboard);
+    console.setInteractive(inTty && outTty);
+    AudioOutput audio(engine);
+    KeyboardWaitHost waits(keyboard);
+    MusicPlayer player(engine, waits);
+    console.setBellGate([&] { player.waitUntilSilent(); });
+
+    GameState state;
+    QuestionBank bank;
+    RandomGenerator random;
+    SteadyFramePacer pacer;
+    GameContext context{console, player, bank, random, state, pacer, readLocalTimeOfDay};
+    console.onProgramEnd([&] {
+        bank.closeBank();
+        player.stop();
+    });
+
+    late.onResize = [&] {
+        if (screen.renderer) reportSize(*screen.renderer, STDOUT_FILENO);
+    };
+    // Sent from outside (or the terminal went away): stop the sound, leave the
+    // last screen and the terminal as they should be, and go.
+    late.onTerminate = [&](int signal) {
+        engine.stop();
+        screen.finish();
+        session.restore();
+        ::_exit(128 + signal);
+    };
+    late.onContinue = [&] {
+        session.reenterRawMode();
+        if (screen.renderer) screen.renderer->redraw();
+    };
+    input.start();
+    playGame(console, context);
+    screen.finish();
+    input.stop();
+    session.restore();
+    return 0;
+}
+
+}  // namespace
+}  // namespace lumavorn
+
+int main() { return lumavorn::run(); }

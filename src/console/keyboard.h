@@ -28,10 +28,10 @@ struct Trap {
 };
 
 class Keyboard {
-public:
+  public:
     using Action = std::function<void()>;
-    static constexpr int kTrapSlots = 32;             // numbers 1..31 (26..29 unused)
-    static constexpr std::size_t kTypeAhead = 4096;   // keys kept; more are dropped
+    static constexpr int kTrapSlots = 32;            // numbers 1..31 (26..29 unused)
+    static constexpr std::size_t kTypeAhead = 4096;  // keys kept; more are dropped
     static constexpr std::size_t kStreamBacklog = 256;
 
     // ---- detector side (any thread) ----
@@ -45,6 +45,9 @@ public:
     // (standard input is redirected and supplies the ordinary keys).
     void setStreamInput(bool on);
     void wake();  // wake the flow without a key (resize, shutdown)
+    // The program is ending: keys are no longer accepted and a blocked
+    // streamByte returns (its byte is dropped). The flow's waits are unaffected.
+    void shutDown();
 
     // ---- game-flow side ----
     void defineTrapKey(int number, std::string_view definition);
@@ -62,14 +65,21 @@ public:
     // While off, every key press is buffered as it is (the report's key wait).
     void setTrapsActive(bool on);
 
+    // A key is waiting, the input has ended, the break is noted or a trap
+    // action is due: a key-wait loop has something to do without sleeping.
+    bool hasNews() const;
+
     // A serial that changes with every event (key, trap, break, end, wake).
     std::uint64_t activity() const;
     // Returns when activity() differs from seen, or after the timeout.
     void waitForActivity(std::uint64_t seen, std::chrono::milliseconds timeout);
 
-private:
+  private:
     bool recognise(const KeyPress& key);  // true: withheld (trap or break)
-    void signal();                         // bump the serial, wake waiters
+    void signal();                        // bump the serial, wake waiters
+    bool isDue(const Trap& trap) const;
+    bool needsAttention() const;  // a trap is pending or the break is noted
+    void runTrapIfDue(int number);
 
     mutable std::mutex mutex_;
     std::condition_variable changed_;
@@ -80,8 +90,12 @@ private:
     bool streamInput_ = false;
     bool trapsActive_ = true;
     bool breakNoted_ = false;
-    bool running_ = false;  // inside runPendingTraps
+    bool closed_ = false;   // shutDown was called
+    bool running_ = false;  // inside runPendingTraps (game flow only)
     std::uint64_t serial_ = 0;
+    // Set by the detector with a pending mark or the break note, so that a step
+    // boundary with nothing to do only tests this flag.
+    std::atomic<bool> attention_{false};
 };
 
 }  // namespace lumavorn

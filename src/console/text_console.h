@@ -16,7 +16,7 @@
 namespace lumavorn {
 
 class TextConsole {
-public:
+  public:
     TextConsole(ScreenSink& sink, Keyboard& keyboard);
 
     // ---- screen operations used by the game ----
@@ -54,7 +54,9 @@ public:
     // Standard input and output are both the terminal: the reports ask for a key.
     void setInteractive(bool interactive) { interactive_ = interactive; }
     // Called before a beep; returns when the music has stopped playing.
-    void setBellGate(std::function<void()> waitForSilence) { bellGate_ = std::move(waitForSilence); }
+    void setBellGate(std::function<void()> waitForSilence) {
+        bellGate_ = std::move(waitForSilence);
+    }
 
     // ---- primitives for the line editor and the reports (no step boundary) ----
     void storeGlyph(std::uint8_t byte);  // a byte shown as its glyph, with the wrap
@@ -72,10 +74,26 @@ public:
     std::uint8_t attribute() const { return attribute_; }
     Keyboard& keyboard() { return keyboard_; }
 
-private:
+  private:
     void stepBoundary() { keyboard_.runPendingTraps(); }
     void writeItem(std::string_view item, bool endLine);
+    void writeBytes(std::string_view bytes);
+    void writePrompt(std::string_view prompt, bool questionMark);
     void scrollWindow();
+    void clearScreen();
+    // The cursor-moving control codes.
+    void tabulate();
+    void cursorHome();
+    void cursorRight();
+    void cursorLeft();
+    void cursorUp();
+    void cursorDown();
+    // Teletype output of the reports.
+    void plainByte(std::uint8_t byte);
+    void plainNewRow();
+    void plainLineFeed();
+    void endReport();
+    void waitForAnyKey();
 
     ScreenSink& sink_;
     Keyboard& keyboard_;

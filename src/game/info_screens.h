@@ -1,0 +1,10 @@
+#pragma once
+#include "game/game_context.h"
+
+namespace lumavorn {
+
+void showCredits(GameContext& context);
+void showAppeal(GameContext& context);
+void showInstructions(GameContext& context);
+
+}  // namespace lumavorn

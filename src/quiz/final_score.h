@@ -1,0 +1,11 @@
+#pragma once
+#include "game/game_context.h"
+
+namespace lumavorn {
+
+enum class EndPath { EndRequested, BankExhausted };
+
+// The end screen of a scored game: score, verdict, coda, last prompt.
+void finishGame(GameContext& context, EndPath kind);
+
+}  // namespace lumavorn

@@ -1,0 +1,55 @@
+#include "quiz/question_screen.h"
+
+#include "console/rounding.h"
+#include "quiz/judging.h"
+#include "game/flow_steps.h"
+#include "quiz/quiz_texts.h"
+#include "sound/tunes.h"
+
+namespace lumavorn {
+namespace {
+
+void writeHeader(TextConsole& console, const GameState& state) {
+    console.write(texts::QuestionLabel);
+    console.writeNumber(state.questionNumber);
+    console.write(texts::CorrectLabel);
+    console.writeNumberLine(state.correctCount);
+}
+
+}  // namespace
+
+void judge(GameContext& context) {
+    GameState& state = context.state;
+    const bool correct = judgeAnswer(state, context.bank.record()) == JudgeOutcome::Correct;
+    if (correct) {
+        context.console.writeLine(texts::CorrectVerdict);
+        state.correctCount = state.correctCount + 1;
+        if (context.soundIsOn()) tunes::playCorrectJingle(context.player, state.correctJingle);
+    } else {
+        context.console.writeLine(texts::WrongVerdict);
+        if (context.soundIsOn()) tunes::playWrongBuzz(context.player);
+    }
+}
+
+bool askQuestion(GameContext& context) {
+    TextConsole& console = context.console;
+    GameState& state = context.state;
+    context.bank.readRecord(wholeNumber(state.currentRecord, FailureModule::Game, 0x0301));
+    const QuestionRecord& record = context.bank.record();
+    writeHeader(console, state);
+    writeEmptyLines(console, 2);
+    console.writeLine(record.questionText);
+    writeEmptyLines(console, 1);
+    console.writeLine(texts::EnterTheAnswer);
+    state.typedAnswer = console.rawLine(texts::AnswerPrompt);
+    writeEmptyLines(console, 2);
+    judge(context);
+    writeEmptyLines(console, 2);
+    console.writeLine(texts::AcceptableAnswers);
+    for (const auto& answer : record.answers) console.writeLine(answer);
+    writeEmptyLines(console, 2);
+    state.continueReply = console.inputLine(texts::ContinuePrompt, true);
+    return state.continueReply == texts::EndLower || state.continueReply == texts::EndUpper;
+}
+
+}  // namespace lumavorn

@@ -1,0 +1,243 @@
+#include "terminal/terminal_input.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <system_error>
+#include <utility>
+
+namespace lumavorn {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr std::size_t kReadChunk = 256;
+constexpr std::size_t kMaxEarlyKeys = 256;
+constexpr int kWriteStallMs = 200;
+
+bool writeAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EAGAIN) {
+            pollfd writable{fd, POLLOUT, 0};
+            if (::poll(&writable, 1, kWriteStallMs) <= 0) return false;
+            continue;
+        }
+        if (n <= 0) return false;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+// Whole milliseconds left until deadline, rounded up so a wait never ends early.
+int millisecondsUntil(Clock::time_point deadline) {
+    const auto left = deadline - Clock::now();
+    if (left <= Clock::duration::zero()) return 0;
+    return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
+}
+
+bool retryable(ssize_t result) {
+    return result < 0 && (errno == EINTR || errno == EAGAIN);
+}
+
+}  // namespace
+
+TerminalInput::TerminalInput(Keyboard& keyboard, int ttyFd, int stdinFd, int signalFd,
+                             TerminalInputCallbacks callbacks)
+    : keyboard_{keyboard},
+      ttyFd_{ttyFd},
+      stdinFd_{stdinFd},
+      signalFd_{signalFd},
+      callbacks_{std::move(callbacks)} {
+    std::array<int, 2> wake{};
+    if (::pipe2(wake.data(), O_CLOEXEC | O_NONBLOCK) != 0) {
+        throw std::system_error(errno, std::generic_category(), "key detector pipe");
+    }
+    wakeRead_ = wake[0];
+    wakeWrite_ = wake[1];
+}
+
+TerminalInput::~TerminalInput() {
+    stop();
+    ::close(wakeRead_);
+    ::close(wakeWrite_);
+}
+
+// ---- before the thread: the probe ----
+
+TerminalFeatures TerminalInput::probe(int outFd, std::chrono::milliseconds timeout) {
+    TerminalFeatures features;
+    if (ttyFd_ < 0 || detector_.joinable() || !writeAll(outFd, kProbeQueries)) return features;
+    const auto deadline = Clock::now() + timeout;
+    bool answered = false;
+    while (!answered) {
+        const int wait = millisecondsUntil(deadline);
+        pollfd readable{ttyFd_, POLLIN, 0};
+        const int ready = wait > 0 ? ::poll(&readable, 1, wait) : 0;
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) break;
+        std::array<char, kReadChunk> bytes{};
+        const ssize_t n = ::read(ttyFd_, bytes.data(), bytes.size());
+        if (retryable(n)) continue;
+        if (n <= 0) break;  // a hang-up: the thread will see it again
+        for (const TerminalEvent& event :
+             decoder_.feed({bytes.data(), static_cast<std::size_t>(n)})) {
+            answered |= noteProbeReply(event, features);
+        }
+        if (decoder_.hasPending()) escDeadline_ = Clock::now() + kEscTimeout;
+    }
+    return features;
+}
+
+// True for the device attributes, the answer that comes last.
+bool TerminalInput::noteProbeReply(const TerminalEvent& event, TerminalFeatures& features) {
+    if (const auto* key = std::get_if<KeyPress>(&event)) {
+        if (earlyKeys_.size() < kMaxEarlyKeys) earlyKeys_.push_back(*key);
+    } else if (std::holds_alternative<KittyFlagsReply>(event)) {
+        features.kittyKeyboard = true;
+    } else if (const auto* mode = std::get_if<ModeReport>(&event); mode && mode->mode == 2026) {
+        features.syncUpdates = mode->state == 1 || mode->state == 2;
+    }
+    return std::holds_alternative<DeviceAttributesReply>(event);
+}
+
+bool TerminalInput::enableKitty(int outFd) {
+    return writeAll(outFd, kKittyPush);
+}
+
+// ---- the threads ----
+
+void TerminalInput::start() {
+    if (detector_.joinable()) return;
+    std::array<char, 16> drained{};
+    while (::read(wakeRead_, drained.data(), drained.size()) > 0) {
+    }
+    stopping_ = false;
+    keyboard_.setStreamInput(stdinFd_ >= 0);
+    detector_ = std::thread([this] { runDetector(); });
+    if (stdinFd_ >= 0) stdinReader_ = std::thread([this] { runStdinReader(); });
+}
+
+void TerminalInput::stop() {
+    if (!detector_.joinable()) return;
+    stopping_ = true;
+    writeAll(wakeWrite_, "x");
+    if (stdinReader_.joinable()) {
+        keyboard_.shutDown();  // releases a streamByte waiting for room
+        stdinReader_.join();
+    }
+    detector_.join();
+}
+
+void TerminalInput::runDetector() {
+    for (const KeyPress& key : std::exchange(earlyKeys_, {})) keyboard_.keyPressed(key);
+    while (!stopping_) {
+        std::array<pollfd, 3> fds{};
+        nfds_t count = 0;
+        fds[count++] = {wakeRead_, POLLIN, 0};
+        const nfds_t ttyAt = ttyFd_ >= 0 ? count : 0;
+        if (ttyFd_ >= 0) fds[count++] = {ttyFd_, POLLIN, 0};
+        const nfds_t signalAt = signalFd_ >= 0 ? count : 0;
+        if (signalFd_ >= 0) fds[count++] = {signalFd_, POLLIN, 0};
+        const int ready = ::poll(fds.data(), count, pollTimeout());
+        if ((ready < 0 && errno != EINTR) || (fds[0].revents & POLLNVAL)) break;
+        if (stopping_) break;
+        if (ready > 0 && signalAt != 0 && fds[signalAt].revents != 0) readSignals();
+        if (ready > 0 && ttyAt != 0 && fds[ttyAt].revents != 0) readTty(fds[ttyAt].revents);
+        if (decoder_.hasPending() && Clock::now() >= escDeadline_) {
+            deliver(decoder_.flushPending());
+        }
+    }
+}
+
+int TerminalInput::pollTimeout() const {
+    return decoder_.hasPending() ? millisecondsUntil(escDeadline_) : -1;
+}
+
+void TerminalInput::readTty(short revents) {
+    if (revents & POLLNVAL) {
+        ttyFd_ = -1;
+        return;
+    }
+    std::array<char, kReadChunk> bytes{};
+    const ssize_t n = ::read(ttyFd_, bytes.data(), bytes.size());
+    if (retryable(n)) return;
+    if (n <= 0) {  // end of file, or EIO after a hang-up
+        ttyFd_ = -1;
+        terminate(SIGHUP);
+        return;
+    }
+    deliver(decoder_.feed({bytes.data(), static_cast<std::size_t>(n)}));
+    if (decoder_.hasPending()) escDeadline_ = Clock::now() + kEscTimeout;
+}
+
+void TerminalInput::readSignals() {
+    std::array<unsigned char, 64> bytes{};
+    const ssize_t n = ::read(signalFd_, bytes.data(), bytes.size());
+    if (retryable(n)) return;
+    if (n <= 0) {
+        signalFd_ = -1;
+        return;
+    }
+    for (ssize_t i = 0; i < n; ++i) onSignal(bytes[static_cast<std::size_t>(i)]);
+}
+
+void TerminalInput::onSignal(int signal) {
+    switch (signal) {
+        case SIGWINCH:
+            if (callbacks_.onResize) callbacks_.onResize();
+            break;
+        case SIGCONT:
+            if (callbacks_.onContinue) callbacks_.onContinue();
+            break;
+        case SIGTERM:
+        case SIGHUP:
+        case SIGINT:
+        case SIGQUIT:
+            terminate(signal);
+            break;
+        default:
+            break;
+    }
+}
+
+// The program ends once, whichever way the news comes first.
+void TerminalInput::terminate(int signal) {
+    if (terminated_) return;
+    terminated_ = true;
+    if (callbacks_.onTerminate) callbacks_.onTerminate(signal);
+}
+
+void TerminalInput::deliver(const TerminalEvents& events) {
+    for (const TerminalEvent& event : events) {
+        if (const auto* key = std::get_if<KeyPress>(&event)) keyboard_.keyPressed(*key);
+    }
+}
+
+// Redirected standard input: its own thread, since streamByte waits while
+// the game has not taken the bytes before.
+void TerminalInput::runStdinReader() {
+    std::array<unsigned char, kReadChunk> bytes{};
+    while (!stopping_) {
+        std::array<pollfd, 2> fds{{{stdinFd_, POLLIN, 0}, {wakeRead_, POLLIN, 0}}};
+        const int ready = ::poll(fds.data(), fds.size(), -1);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready < 0 || stopping_ || fds[1].revents != 0) break;
+        const ssize_t n = ::read(stdinFd_, bytes.data(), bytes.size());
+        if (retryable(n)) continue;
+        if (n <= 0) {
+            keyboard_.streamEnded();
+            return;
+        }
+        for (ssize_t i = 0; i < n && !stopping_; ++i) {
+            keyboard_.streamByte(bytes[static_cast<std::size_t>(i)]);
+        }
+    }
+}
+
+}  // namespace lumavorn

@@ -1,0 +1,136 @@
+#include "terminal/terminal_session.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+
+#include "terminal/fd_output.h"
+#include "terminal/frame_encoder.h"
+
+namespace lumavorn {
+namespace {
+
+constexpr std::array kNotedSignals = {SIGWINCH, SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGCONT};
+constexpr std::array kCrashSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+
+// Signal handlers get no argument to find their session by, so the one live
+// session is published here. It is only read inside the handlers.
+std::atomic<TerminalSession*> liveSession{nullptr};
+
+void writeRaw(int fd, const char* bytes, std::size_t length) {
+    while (length > 0) {
+        const ssize_t n = ::write(fd, bytes, length);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        bytes += n;
+        length -= static_cast<std::size_t>(n);
+    }
+}
+
+termios rawFrom(const termios& saved) {
+    termios raw = saved;
+    ::cfmakeraw(&raw);  // no echo, no canonical mode, ISIG and IXON off, no CR/NL mapping
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    return raw;
+}
+
+}  // namespace
+
+// The handlers, with access to the session's fixed buffers. They use only
+// write(), tcsetattr() and raise(), which are async-signal-safe.
+struct SessionSignals {
+    static void noted(int signal) {
+        const int savedErrno = errno;
+        if (TerminalSession* session = liveSession.load()) {
+            const char byte = static_cast<char>(signal);
+            [[maybe_unused]] const ssize_t n = ::write(session->pipe_[1], &byte, 1);
+        }
+        errno = savedErrno;
+    }
+
+    static void crashed(int signal) {
+        if (TerminalSession* session = liveSession.exchange(nullptr)) {
+            if (session->terminalFd_ >= 0) {
+                writeRaw(session->terminalFd_, session->exitSequence_.data(), session->exitLength_);
+                const std::string_view reset = FrameEncoder::resetSequence();
+                writeRaw(session->terminalFd_, reset.data(), reset.size());
+            }
+            if (session->raw_) ::tcsetattr(session->ttyFd_, TCSANOW, &session->saved_);
+        }
+        ::raise(signal);  // SA_RESETHAND has put the default action back
+    }
+};
+
+TerminalSession::TerminalSession(int ttyFd, int outFd) : ttyFd_(ttyFd) {
+    terminalFd_ = ::isatty(outFd) ? outFd : ::isatty(ttyFd) ? ttyFd : -1;
+    if (::isatty(ttyFd) && ::tcgetattr(ttyFd, &saved_) == 0) {
+        const termios raw = rawFrom(saved_);
+        raw_ = ::tcsetattr(ttyFd, TCSADRAIN, &raw) == 0;
+    }
+    if (::pipe2(pipe_, O_CLOEXEC | O_NONBLOCK) != 0) pipe_[0] = pipe_[1] = -1;
+    installHandlers();
+}
+
+TerminalSession::~TerminalSession() {
+    restore();
+    for (int fd : pipe_) {
+        if (fd >= 0) ::close(fd);
+    }
+}
+
+void TerminalSession::setExitSequence(std::string_view sequence) {
+    const std::size_t length = std::min(sequence.size(), exitSequence_.size());
+    // Hide the old length from the crash handler while the bytes change.
+    exitLength_ = 0;
+    std::copy_n(sequence.begin(), length, exitSequence_.begin());
+    exitLength_ = length;
+}
+
+void TerminalSession::reenterRawMode() {
+    if (!raw_ || restored_) return;
+    const termios raw = rawFrom(saved_);
+    ::tcsetattr(ttyFd_, TCSADRAIN, &raw);
+}
+
+void TerminalSession::restore() {
+    if (restored_) return;
+    restored_ = true;
+    removeHandlers();
+    if (terminalFd_ >= 0) {
+        writeAll(terminalFd_, std::string_view(exitSequence_.data(), exitLength_));
+        writeAll(terminalFd_, FrameEncoder::resetSequence());
+    }
+    if (raw_) ::tcsetattr(ttyFd_, TCSADRAIN, &saved_);
+}
+
+void TerminalSession::installHandlers() {
+    liveSession.store(this);
+    std::size_t slot = 0;
+    struct sigaction action {};
+    sigemptyset(&action.sa_mask);
+    action.sa_handler = &SessionSignals::noted;
+    action.sa_flags = SA_RESTART;
+    for (int signal : kNotedSignals) ::sigaction(signal, &action, &savedActions_[slot++]);
+    action.sa_handler = &SessionSignals::crashed;
+    action.sa_flags = SA_RESETHAND | SA_NODEFER;
+    for (int signal : kCrashSignals) ::sigaction(signal, &action, &savedActions_[slot++]);
+    action.sa_handler = SIG_IGN;
+    action.sa_flags = 0;
+    ::sigaction(SIGPIPE, &action, &savedActions_[slot]);
+}
+
+void TerminalSession::removeHandlers() {
+    TerminalSession* self = this;
+    if (!liveSession.compare_exchange_strong(self, nullptr)) return;
+    std::size_t slot = 0;
+    for (int signal : kNotedSignals) ::sigaction(signal, &savedActions_[slot++], nullptr);
+    for (int signal : kCrashSignals) ::sigaction(signal, &savedActions_[slot++], nullptr);
+    // SIGPIPE stays ignored: output to a closed reader must never kill the game.
+}
+
+}  // namespace lumavorn

@@ -1,0 +1,55 @@
+#pragma once
+// Owns the terminal's modes for the life of the game: raw mode on the
+// keyboard terminal, signals turned into bytes on a pipe, and the way back to
+// the shell's settings on every end, a crash included.
+#include <signal.h>
+#include <termios.h>
+
+#include <array>
+#include <string_view>
+
+namespace lumavorn {
+
+class TerminalSession {
+  public:
+    // ttyFd: the terminal the keys come from (raw mode when it is a terminal).
+    // outFd: the game's output; the reset sequences go to whichever of the two
+    // is a terminal, outFd first.
+    TerminalSession(int ttyFd, int outFd);
+    ~TerminalSession();
+    TerminalSession(const TerminalSession&) = delete;
+    TerminalSession& operator=(const TerminalSession&) = delete;
+
+    // Read end (non-blocking) of the pipe that receives one byte, the signal
+    // number, for each SIGWINCH, SIGTERM, SIGHUP, SIGINT, SIGQUIT and SIGCONT.
+    int signalPipe() const { return pipe_[0]; }
+    bool rawMode() const { return raw_; }
+    // Sent before the termios settings are restored (e.g. pop keyboard flags).
+    // Longer sequences are cut to the buffer.
+    void setExitSequence(std::string_view sequence);
+    // Raw mode again, after the shell may have changed the modes (SIGCONT).
+    void reenterRawMode();
+    // Exit sequence, default colours and cursor, termios restored, signal
+    // handlers put back. Safe to call more than once.
+    void restore();
+
+    static constexpr std::size_t kMaxExitSequence = 64;
+
+  private:
+    friend struct SessionSignals;
+    void installHandlers();
+    void removeHandlers();
+
+    int ttyFd_;
+    int terminalFd_;  // where the reset sequences go, or -1
+    int pipe_[2] = {-1, -1};
+    bool raw_ = false;
+    bool restored_ = false;
+    termios saved_{};
+    std::array<char, kMaxExitSequence> exitSequence_{};
+    std::size_t exitLength_ = 0;
+    // Dispositions found at start: the six noted, five crash signals and SIGPIPE.
+    std::array<struct sigaction, 12> savedActions_{};
+};
+
+}  // namespace lumavorn

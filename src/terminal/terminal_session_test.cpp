@@ -1,0 +1,141 @@
+#include "terminal/terminal_session.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <string>
+#include <thread>
+
+namespace lumavorn {
+namespace {
+
+constexpr std::string_view kResetTail = "\x1b[0m\x1b[?25h\x1b[0 q";
+constexpr std::string_view kExit = "\x1b[<u";
+
+// A pseudo-terminal whose slave plays the player's terminal.
+class SessionOnPty : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_EQ(::openpty(&master_, &slave_, nullptr, nullptr, nullptr), 0);
+        ::fcntl(master_, F_SETFL, O_NONBLOCK);
+        ASSERT_EQ(::tcgetattr(slave_, &original_), 0);
+    }
+    void TearDown() override {
+        ::close(master_);
+        ::close(slave_);
+    }
+    std::string drainMaster() {
+        std::string out;
+        char buffer[1024];
+        for (ssize_t n; (n = ::read(master_, buffer, sizeof buffer)) > 0;) out.append(buffer, n);
+        return out;
+    }
+    termios current() const {
+        termios t{};
+        ::tcgetattr(slave_, &t);
+        return t;
+    }
+    void expectOriginalModes() const {
+        const termios now = current();
+        EXPECT_EQ(now.c_lflag, original_.c_lflag);
+        EXPECT_EQ(now.c_iflag, original_.c_iflag);
+        EXPECT_EQ(now.c_oflag, original_.c_oflag);
+    }
+
+    int master_ = -1;
+    int slave_ = -1;
+    termios original_{};
+};
+
+TEST_F(SessionOnPty, RawModeWhileTheSessionLasts) {
+    {
+        TerminalSession session(slave_, slave_);
+        EXPECT_TRUE(session.rawMode());
+        const termios raw = current();
+        struct Flag {
+            const char* name;
+            tcflag_t set;
+            tcflag_t bit;
+        };
+        const Flag offFlags[] = {{"ECHO", raw.c_lflag, ECHO},   {"ICANON", raw.c_lflag, ICANON},
+                                 {"ISIG", raw.c_lflag, ISIG},   {"IXON", raw.c_iflag, IXON},
+                                 {"ICRNL", raw.c_iflag, ICRNL}, {"INLCR", raw.c_iflag, INLCR},
+                                 {"IGNCR", raw.c_iflag, IGNCR}};
+        for (const Flag& flag : offFlags) EXPECT_EQ(flag.set & flag.bit, 0u) << flag.name;
+        EXPECT_EQ(raw.c_cc[VMIN], 1);
+        EXPECT_EQ(raw.c_cc[VTIME], 0);
+    }
+    expectOriginalModes();
+}
+
+TEST_F(SessionOnPty, RestoreSendsTheExitSequenceOnceThenTheShellModes) {
+    TerminalSession session(slave_, slave_);
+    session.setExitSequence(kExit);
+    drainMaster();
+    session.restore();
+    EXPECT_EQ(drainMaster(), std::string(kExit) + std::string(kResetTail));
+    expectOriginalModes();
+    session.restore();
+    EXPECT_EQ(drainMaster(), "");
+}
+
+TEST_F(SessionOnPty, SignalsArriveAsBytesOnThePipe) {
+    TerminalSession session(slave_, slave_);
+    for (int signal : {SIGWINCH, SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGCONT}) {
+        ::raise(signal);
+        pollfd p{session.signalPipe(), POLLIN, 0};
+        ASSERT_EQ(::poll(&p, 1, 10000), 1) << signal;
+        unsigned char byte = 0;
+        ASSERT_EQ(::read(session.signalPipe(), &byte, 1), 1);
+        EXPECT_EQ(byte, signal);
+    }
+}
+
+TEST_F(SessionOnPty, NoTerminalNoModesAndNoEscapes) {
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    {
+        TerminalSession session(fds[0], fds[1]);
+        EXPECT_FALSE(session.rawMode());
+    }
+    ::close(fds[1]);
+    char byte;
+    EXPECT_EQ(::read(fds[0], &byte, 1), 0) << "something was written to the pipe";
+    ::close(fds[0]);
+}
+
+// A crash in a child process: the terminal is restored, then the signal kills it.
+TEST_F(SessionOnPty, CrashSignalRestoresTheTerminalAndStillKills) {
+    for (int crash : {SIGSEGV, SIGABRT, SIGFPE}) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            TerminalSession session(slave_, slave_);
+            session.setExitSequence(kExit);
+            ::raise(crash);
+            ::_exit(0);
+        }
+        int status = 0;
+        pid_t done = 0;
+        for (int tries = 0; tries < 1000 && done == 0; ++tries) {
+            done = ::waitpid(child, &status, WNOHANG);
+            if (done == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (done == 0) ::kill(child, SIGKILL);
+        ASSERT_EQ(done, child) << "child hung";
+        EXPECT_TRUE(WIFSIGNALED(status)) << crash;
+        EXPECT_EQ(WTERMSIG(status), crash);
+        EXPECT_NE(drainMaster().find(std::string(kExit) + std::string(kResetTail)),
+                  std::string::npos);
+        expectOriginalModes();
+    }
+}
+
+}  // namespace
+}  // namespace lumavorn

@@ -1,0 +1,49 @@
+#include "terminal/transcript_sink.h"
+
+#include "console/cp437.h"
+#include "terminal/fd_output.h"
+
+namespace lumavorn {
+namespace {
+
+bool isBlank(std::uint8_t ch) {
+    return ch == 0 || ch == ' ';
+}
+
+}  // namespace
+
+std::string TranscriptSink::screenText(const Screen& screen) {
+    std::string text;
+    std::size_t keptLength = 0;  // up to the end of the last row with text
+    for (int r = 1; r <= kRows; ++r) {
+        int last = kColumns;
+        while (last >= 1 && isBlank(screen.at(r, last).ch)) --last;
+        for (int c = 1; c <= last; ++c) text += cp437::utf8(screen.at(r, c).ch);
+        text += '\n';
+        if (last >= 1) keptLength = text.size();
+    }
+    text.resize(keptLength);
+    return text;
+}
+
+void TranscriptSink::beforeClear(const Screen& screen) {
+    last_ = screen;
+    lastKept_ = true;
+    keep(screen);
+}
+
+void TranscriptSink::finish() {
+    if (!lastKept_) keep(last_);
+    lastKept_ = true;
+}
+
+// An empty screen (the one before the first clear) is not worth a page.
+void TranscriptSink::keep(const Screen& screen) {
+    const std::string text = screenText(screen);
+    if (text.empty()) return;
+    const std::string page = (anyKept_ ? std::string(kSeparator) : std::string()) + text;
+    anyKept_ = true;
+    writeAll(fd_, page);
+}
+
+}  // namespace lumavorn

@@ -1,0 +1,36 @@
+#pragma once
+// The screen for a standard output that is not a terminal: plain text, no
+// escape sequences. Each screen is kept just before it is cleared, and the
+// last one at the end; screens are separated by a line holding a form feed.
+#include <string>
+
+#include "console/screen.h"
+
+namespace lumavorn {
+
+class TranscriptSink : public ScreenSink {
+  public:
+    explicit TranscriptSink(int fd) : fd_(fd) {}
+
+    void present(const Screen& screen) override {
+        last_ = screen;
+        lastKept_ = false;
+    }
+    void beforeClear(const Screen& screen) override;
+    // Writes the last screen.
+    void finish();
+
+    // 25 rows as UTF-8 glyph text, trailing blanks and trailing empty rows removed.
+    static std::string screenText(const Screen& screen);
+    static constexpr std::string_view kSeparator = "\f\n";
+
+  private:
+    void keep(const Screen& screen);
+
+    int fd_;
+    Screen last_{};
+    bool anyKept_ = false;
+    bool lastKept_ = false;
+};
+
+}  // namespace lumavorn

@@ -1,0 +1,330 @@
+#include "tools/bank_tool.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
+#include <sstream>
+
+#include "quiz/judging.h"
+#include "tools/bank_files.h"
+#include "tools/bank_lint.h"
+#include "tools/bank_source.h"
+
+namespace lumavorn::banktool {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::uint64_t kReadLimit = (kMaxRecords + 1) * kRecordBytes;
+
+struct Streams {
+    std::ostream& out;
+    std::ostream& err;
+};
+
+using Args = std::vector<std::string>;
+
+// A bank as the commands see it, from a source file or a bank folder.
+struct LoadedBank {
+    std::vector<QuestionRecord> records;
+    std::vector<std::string> sourceErrors;  // already "file:line: error: ..."
+    std::vector<Finding> fileFindings;
+    std::function<std::string(const Finding&)> where;
+    std::array<std::uint64_t, 3> wholeRecords{};  // records each file really holds
+    bool fromSource = false;
+};
+
+std::string format(const std::string& where, Severity severity, const std::string& message) {
+    return where + (severity == Severity::Error ? ": error: " : ": warning: ") + message;
+}
+
+std::optional<std::string> readText(const fs::path& path, std::ostream& err) {
+    std::ifstream in(path, std::ios::binary);
+    std::error_code ignored;
+    if (!in || fs::is_directory(path, ignored)) {
+        err << path.string() << ": cannot read the file\n";
+        return std::nullopt;
+    }
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::optional<LoadedBank> loadSource(const fs::path& path, std::ostream& err) {
+    const std::optional<std::string> text = readText(path, err);
+    if (!text) return std::nullopt;
+    ParsedSource parsed = parseSource(*text);
+    LoadedBank bank;
+    bank.fromSource = true;
+    for (const SourceError& e : parsed.errors) {
+        bank.sourceErrors.push_back(
+            format(path.string() + ":" + std::to_string(e.line), Severity::Error, e.message));
+    }
+    for (const SourceQuestion& q : parsed.questions) bank.records.push_back(q.record);
+    const std::uint64_t bytes = bank.records.size() * kRecordBytes;
+    bank.fileFindings = lintFileSizes({bytes, bytes, bytes});
+    bank.wholeRecords = {bank.records.size(), bank.records.size(), bank.records.size()};
+    bank.where = [path, questions = std::move(parsed.questions)](const Finding& f) {
+        if (f.record == 0) return path.string();
+        const SourceQuestion& q = questions[f.record - 1];
+        const int answerLine =
+            f.slot >= 1 ? q.answerLines[static_cast<std::size_t>(f.slot - 1)] : 0;
+        return path.string() + ":" + std::to_string(answerLine != 0 ? answerLine : q.line);
+    };
+    return bank;
+}
+
+// vorn1.dat holds the question, vorn2.dat answers 1 and 2, vorn3.dat 3 and 4.
+std::size_t fileOfSlot(int slot) {
+    return slot <= 0 ? 0 : static_cast<std::size_t>(slot + 1) / 2;
+}
+
+std::optional<LoadedBank> loadFolder(const fs::path& folder, std::ostream& err) {
+    LoadedFolder files = readBankFolder(folder, kReadLimit);
+    if (!files.error.empty()) {
+        err << files.error << "\n";
+        return std::nullopt;
+    }
+    LoadedBank bank;
+    bank.records = recordsOf(files.image);
+    bank.fileFindings = lintFileSizes(files.sizes);
+    for (std::size_t k = 0; k < files.present.size(); ++k) {
+        bank.wholeRecords[k] = files.sizes[k] / kRecordBytes;
+        if (files.present[k]) continue;
+        bank.fileFindings.insert(bank.fileFindings.begin(),
+                                 Finding{Severity::Error, 0, -1,
+                                         std::string(kBankFileNames[k]) +
+                                             " is missing (the game would create it empty)"});
+    }
+    bank.where = [folder](const Finding& f) {
+        if (f.record == 0) return folder.string();
+        std::string where = (folder / kBankFileNames[fileOfSlot(f.slot)]).string() + ": record " +
+                            std::to_string(f.record);
+        return f.slot >= 1 ? where + " answer " + std::to_string(f.slot) : where;
+    };
+    return bank;
+}
+
+std::optional<LoadedBank> loadBank(const std::string& path, std::ostream& err) {
+    std::error_code ignored;
+    if (fs::is_directory(path, ignored)) return loadFolder(path, err);
+    return loadSource(path, err);
+}
+
+// Findings on records that a short file does not reach say again what its
+// record count already says; they are left out.
+bool beyondItsFile(const LoadedBank& bank, const Finding& f) {
+    return f.record > 0 && f.slot >= 0 && f.record > bank.wholeRecords[fileOfSlot(f.slot)];
+}
+
+std::vector<Finding> allFindings(const LoadedBank& bank) {
+    std::vector<Finding> findings = bank.fileFindings;
+    for (Finding& f : lintRecords(bank.records, {.checkRowBreak = !bank.fromSource})) {
+        if (!beyondItsFile(bank, f)) findings.push_back(std::move(f));
+    }
+    return findings;
+}
+
+// Prints the findings; returns the number of errors among them.
+std::size_t report(const LoadedBank& bank, const std::vector<Finding>& findings, std::ostream& to) {
+    for (const std::string& line : bank.sourceErrors) to << line << "\n";
+    std::size_t errors = bank.sourceErrors.size();
+    for (const Finding& f : findings) {
+        to << format(bank.where(f), f.severity, f.message) << "\n";
+        if (f.severity == Severity::Error) ++errors;
+    }
+    return errors;
+}
+
+int check(const Args& args, Streams io) {
+    const std::optional<LoadedBank> bank = loadBank(args[0], io.err);
+    if (!bank) return kExitTrouble;
+    const std::vector<Finding> findings = allFindings(*bank);
+    const std::size_t errors = report(*bank, findings, io.out);
+    io.out << bank->records.size() << " questions, " << errors << " errors, "
+           << findings.size() + bank->sourceErrors.size() - errors << " warnings\n";
+    return errors == 0 ? kExitOk : kExitFindings;
+}
+
+int build(const Args& args, Streams io) {
+    const fs::path source = args[0];
+    const std::optional<LoadedBank> bank = loadSource(source, io.err);
+    if (!bank) return kExitTrouble;
+    if (report(*bank, allFindings(*bank), io.err) != 0) {
+        io.err << "nothing written\n";
+        return kExitFindings;
+    }
+    fs::path folder = args.size() > 1 ? fs::path(args[1]) : source.parent_path();
+    if (folder.empty()) folder = ".";
+    if (const std::string error = writeBankFolder(folder, imageOf(bank->records)); !error.empty()) {
+        io.err << error << "\nnothing written\n";
+        return kExitTrouble;
+    }
+    io.out << "wrote " << bank->records.size() << " questions to "
+           << (folder / kBankFileNames[0]).string() << ", " << kBankFileNames[1] << " and "
+           << kBankFileNames[2] << "\n";
+    return kExitOk;
+}
+
+// The question the command names, or nothing after saying why not.
+const QuestionRecord* questionNumbered(const LoadedBank& bank, const std::string& number,
+                                       std::ostream& err) {
+    for (const std::string& line : bank.sourceErrors) err << line << "\n";
+    std::size_t n = 0;
+    const auto [end, status] = std::from_chars(number.data(), number.data() + number.size(), n);
+    if (status != std::errc{} || end != number.data() + number.size() || n == 0 ||
+        n > bank.records.size()) {
+        err << "no question " << number << ": the bank has " << bank.records.size()
+            << " (numbered from 1)\n";
+        return nullptr;
+    }
+    return &bank.records[n - 1];
+}
+
+std::string framed(std::string_view row) {
+    return "|" + toUtf8(row) + std::string(kRowWidth - std::min(row.size(), kRowWidth), ' ') + "|";
+}
+
+std::string whatItAccepts(std::string_view field) {
+    if (field.find_first_not_of(' ') == std::string_view::npos) return "empty";
+    const std::vector<std::string> forms = acceptedForms(field);
+    if (forms.empty()) return "never matched";
+    std::string text = "accepts";
+    for (const std::string& form : forms) text += " " + inQuotes(form);
+    return text;
+}
+
+int show(const Args& args, Streams io) {
+    const std::optional<LoadedBank> bank = loadBank(args[0], io.err);
+    if (!bank) return kExitTrouble;
+    const QuestionRecord* record = questionNumbered(*bank, args[1], io.err);
+    if (record == nullptr) return kExitTrouble;
+    const std::string rule = "+" + std::string(kRowWidth, '-') + "+";
+    const std::string_view text = record->questionText;
+    io.out << "Question " << args[1] << " of " << bank->records.size() << "\n"
+           << rule << "\n"
+           << framed(text.substr(0, kRowWidth)) << "\n"
+           << framed(text.substr(kRowWidth)) << "\n"
+           << rule << "\nAcceptable answers:\n"
+           << rule << "\n";
+    for (const std::string& answer : record->answers) io.out << framed(answer) << "\n";
+    io.out << rule << "\n";
+    for (std::size_t k = 0; k < record->answers.size(); ++k) {
+        io.out << "answer " << k + 1 << ": " << whatItAccepts(record->answers[k]) << "\n";
+    }
+    return bank->sourceErrors.empty() ? kExitOk : kExitFindings;
+}
+
+std::string comparisonNote(const std::string& field, const std::string& compared,
+                           std::size_t length) {
+    if (compared.size() == length)
+        return "its first " + std::to_string(length) + " bytes " + inQuotes(compared);
+    const std::string why = length >= kAnswerBytes - 1
+                                ? "an answer of 63 bytes or more is compared with all 64"
+                                : "bytes " + std::to_string(length + 1) + " and " +
+                                      std::to_string(length + 2) + " are not both blanks";
+    return "the whole field " + describeField(field) + " (" + why + ")";
+}
+
+int tryAnswer(const Args& args, Streams io) {
+    const std::optional<LoadedBank> bank = loadBank(args[0], io.err);
+    if (!bank) return kExitTrouble;
+    const QuestionRecord* record = questionNumbered(*bank, args[1], io.err);
+    if (record == nullptr) return kExitTrouble;
+    const Conversion typed = toGameBytes(args[2]);
+    if (!typed.error.empty()) {
+        io.err << "ANSWER: " << typed.error << "\n";
+        return kExitTrouble;
+    }
+    GameState state;
+    state.typedAnswer = typed.bytes;
+    const JudgeOutcome outcome = judgeAnswer(state, *record);
+    if (outcome == JudgeOutcome::Rejected) {
+        io.out << "Wrong: " << inQuotes(typed.bytes)
+               << " is rejected unread: an empty answer, or one that begins with a blank, is "
+                  "always wrong\n";
+        return kExitFindings;
+    }
+    const bool correct = outcome == JudgeOutcome::Correct;
+    io.out << (correct ? "Correct" : "Wrong") << ": typed " << inQuotes(typed.bytes)
+           << " is compared as " << inQuotes(state.typedAnswer) << " (" << state.typedAnswer.size()
+           << " bytes)\n";
+    for (std::size_t k = 0; k < record->answers.size(); ++k) {
+        const std::string& compared = state.trimmedAnswers[k];
+        io.out << "  answer " << k + 1 << ": "
+               << comparisonNote(record->answers[k], compared, state.typedAnswer.size())
+               << (compared == state.typedAnswer ? ": matches" : ": differs") << "\n";
+    }
+    return correct ? kExitOk : kExitFindings;
+}
+
+int decompileFolder(const Args& args, Streams io) {
+    std::error_code ignored;
+    if (!fs::is_directory(args[0], ignored)) {
+        io.err << args[0] << ": not a bank folder\n";
+        return kExitTrouble;
+    }
+    const LoadedFolder files = readBankFolder(args[0], kReadLimit);
+    if (!files.error.empty()) {
+        io.err << files.error << "\n";
+        return kExitTrouble;
+    }
+    for (const Finding& f : lintFileSizes(files.sizes)) {
+        io.err << format(args[0], Severity::Warning, f.message) << "\n";
+    }
+    const Decompiled result = decompile(recordsOf(files.image));
+    for (const std::string& error : result.errors) {
+        io.err << format(args[0], Severity::Error, error) << "\n";
+    }
+    if (!result.errors.empty()) return kExitFindings;
+    io.out << result.text;
+    return kExitOk;
+}
+
+struct Command {
+    std::string_view name;
+    std::size_t fewest;
+    std::size_t most;
+    std::string_view usage;
+    int (*run)(const Args&, Streams);
+};
+
+constexpr std::array<Command, 5> kCommands = {{
+    {"build", 1, 2, "build SOURCE [DIR]   make DIR/vorn1.dat..vorn3.dat from a question source",
+     build},
+    {"check", 1, 1, "check PATH           check a bank folder or a question source", check},
+    {"show", 2, 2, "show PATH N          show question N as the game lays it out", show},
+    {"try", 3, 3, "try PATH N ANSWER    judge ANSWER against question N as the game does",
+     tryAnswer},
+    {"decompile", 1, 1, "decompile DIR        write the bank in DIR as question source",
+     decompileFolder},
+}};
+
+void usage(std::ostream& to) {
+    to << "usage: lumavorn-bank COMMAND ...\n";
+    for (const Command& command : kCommands) to << "  " << command.usage << "\n";
+    to << "exit status: 0 ok, 1 errors found or a wrong answer, 2 usage or file trouble\n";
+}
+
+}  // namespace
+
+int runBankTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    if (!args.empty() && (args[0] == "help" || args[0] == "--help" || args[0] == "-h")) {
+        usage(out);
+        return kExitOk;
+    }
+    const auto command = std::find_if(kCommands.begin(), kCommands.end(), [&](const Command& c) {
+        return !args.empty() && c.name == args[0];
+    });
+    if (command == kCommands.end() || args.size() - 1 < command->fewest ||
+        args.size() - 1 > command->most) {
+        usage(err);
+        return kExitTrouble;
+    }
+    return command->run(Args(args.begin() + 1, args.end()), Streams{out, err});
+}
+
+}  // namespace lumavorn::banktool

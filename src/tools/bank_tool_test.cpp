@@ -1,0 +1,362 @@
+#include "tools/bank_tool.h"
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "bank/scratch_folder.h"
+
+namespace lumavorn::banktool {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+
+std::string padded(std::string_view text, std::size_t width) {
+    std::string bytes(text);
+    bytes.resize(width, ' ');
+    return bytes;
+}
+
+struct ToolRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+ToolRun run(std::vector<std::string> args) {
+    std::ostringstream out;
+    std::ostringstream err;
+    const int status = runBankTool(args, out, err);
+    return {status, out.str(), err.str()};
+}
+
+const std::string kSource =
+    "# two questions\n"
+    "Q: Which way is up?\n"
+    "A: NORTH\n"
+    "A: UP\n"
+    "\n"
+    "Q: " +
+    std::string(79, 'L') +
+    " END OF THE LONG QUESTION\n"
+    "A: RED  SEA\n"
+    "A:\n"
+    "A: 3\n";
+
+std::vector<std::string> leftoverTemporaries(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.ends_with(".tmp")) names.push_back(name);
+    }
+    return names;
+}
+
+class BankTool : public ::testing::Test {
+  protected:
+    std::string path(std::string_view name) const { return (folder / name).string(); }
+    void writeOldBank() const {
+        for (std::string_view name : {"vorn1.dat", "vorn2.dat", "vorn3.dat"}) {
+            folder.write(name, "old " + std::string(name));
+        }
+    }
+    void expectOldBank() const {
+        for (std::string_view name : {"vorn1.dat", "vorn2.dat"}) {
+            EXPECT_EQ(folder.read(name), "old " + std::string(name));
+        }
+        EXPECT_THAT(leftoverTemporaries(folder.path()), ::testing::IsEmpty());
+    }
+
+    ScratchFolder folder;
+};
+
+TEST_F(BankTool, BuildWritesTheRecordsByteForByte) {
+    folder.write("questions.txt", kSource);
+    const ToolRun result = run({"build", path("questions.txt")});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_THAT(result.out, HasSubstr("wrote 2 questions"));
+
+    EXPECT_EQ(folder.read("vorn1.dat"), padded("Which way is up?", 128) + std::string(79, 'L') +
+                                            " " + padded("END OF THE LONG QUESTION", 48));
+    EXPECT_EQ(folder.read("vorn2.dat"),
+              padded("NORTH", 64) + padded("UP", 64) + padded("RED  SEA", 64) + padded("", 64));
+    EXPECT_EQ(folder.read("vorn3.dat"),
+              padded("", 64) + padded("", 64) + padded("3", 64) + padded("", 64));
+    struct stat info {};
+    ASSERT_EQ(::stat(path("vorn1.dat").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0444, 0444u);  // readable by the players, whoever they are
+}
+
+TEST_F(BankTool, BuildReplacesTheOldFilesWholeAndLeavesNoTemporaries) {
+    folder.write("questions.txt", kSource);
+    writeOldBank();
+    // A reader holding the old file keeps seeing it whole: the new file is
+    // a different file renamed into place, not the old one rewritten.
+    fs::create_hard_link(folder / "vorn1.dat", folder / "held-by-a-reader");
+    fs::create_directory(folder / "out");
+
+    ASSERT_EQ(run({"build", path("questions.txt"), path("out")}).status, 0);
+    ASSERT_EQ(run({"build", path("questions.txt")}).status, 0);
+
+    EXPECT_EQ(folder.read("held-by-a-reader"), "old vorn1.dat");
+    EXPECT_EQ(folder.read("vorn1.dat"), folder.read("out/vorn1.dat"));
+    EXPECT_EQ(folder.read("vorn1.dat").size(), 256u);
+    EXPECT_THAT(leftoverTemporaries(folder.path()), ::testing::IsEmpty());
+    EXPECT_THAT(leftoverTemporaries(folder / "out"), ::testing::IsEmpty());
+}
+
+TEST_F(BankTool, AFailedBuildLeavesTheOldFiles) {
+    struct Case {
+        std::string name;
+        std::string source;
+        bool thirdFileIsAFolder;
+        int status;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"a source error", "Q: Which way?\nA: NORTH\nB: oops\n", false, 1,
+         "questions.txt:3: error: expected"},
+        {"a lint error", "Q: Which way?\nA: north\n", false, 1,
+         "questions.txt:2: error: answer 'north' has lower-case"},
+        {"a duplicate question", "Q: Up?\nA: N\n\nQ: UP?\nA: S\n", false, 1,
+         "questions.txt:4: error: repeats question 1"},
+        {"a target that cannot be replaced", kSource, true, 2, "vorn3.dat: not a regular file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchFolder own;
+        own.write("questions.txt", c.source);
+        for (std::string_view name : {"vorn1.dat", "vorn2.dat"}) own.write(name, "old");
+        if (c.thirdFileIsAFolder) fs::create_directory(own / "vorn3.dat");
+
+        const ToolRun result = run({"build", (own / "questions.txt").string()});
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_THAT(result.err, HasSubstr(c.message));
+        EXPECT_THAT(result.err, HasSubstr("nothing written"));
+        EXPECT_EQ(own.read("vorn1.dat"), "old");
+        EXPECT_EQ(own.read("vorn2.dat"), "old");
+        EXPECT_THAT(leftoverTemporaries(own.path()), ::testing::IsEmpty());
+    }
+}
+
+TEST_F(BankTool, CheckReportsEachProblemWithItsPlace) {
+    struct Case {
+        std::string name;
+        std::array<std::string, 3> files;  // empty: leave the file out
+        int status;
+        std::vector<std::string> messages;
+    };
+    const std::string q = padded("WHO?", 128);
+    const std::string q2 = padded("WHERE?", 128);
+    const std::string answers = padded("NORTH", 64) + padded("", 64);
+    const std::vector<Case> cases = {
+        {"clean", {q + q2, answers + answers, answers + answers}, 0, {"2 questions, 0 errors"}},
+        {"short answer file",
+         {q + q2, answers, answers + answers},
+         1,
+         {"vorn2.dat has 1 records but vorn1.dat has 2"}},
+        {"partial record",
+         {q + q2 + "X", answers + answers, answers + answers},
+         1,
+         {"vorn1.dat ends in a partial record"}},
+        {"missing file", {q, answers, ""}, 1, {"vorn3.dat is missing"}},
+        {"never matched",
+         {q, padded("NORTH", 64) + padded("north", 64), answers},
+         1,
+         {"vorn2.dat: record 1 answer 2: error: answer 'north' has lower-case"}},
+        {"warnings only",
+         {q, padded("RED  SEA", 64) + padded("", 64), answers},
+         0,
+         {"vorn2.dat: record 1 answer 1: warning: answer 'RED  SEA' has a double blank",
+          "1 questions, 0 errors, 1 warnings"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchFolder bank;
+        for (std::size_t k = 0; k < 3; ++k) {
+            if (!c.files[k].empty())
+                bank.write("vorn" + std::to_string(k + 1) + ".dat", c.files[k]);
+        }
+        const ToolRun result = run({"check", bank.path().string()});
+        EXPECT_EQ(result.status, c.status) << result.out << result.err;
+        for (const std::string& message : c.messages) EXPECT_THAT(result.out, HasSubstr(message));
+    }
+}
+
+TEST_F(BankTool, CheckReadsSourcesToo) {
+    folder.write("good.txt", kSource);
+    folder.write("bad.txt", "Q: Which way is up?\nA: NORTH\nA:  UP\n");
+    const ToolRun good = run({"check", path("good.txt")});
+    const ToolRun bad = run({"check", path("bad.txt")});
+    EXPECT_EQ(good.status, 0);
+    EXPECT_THAT(good.out, HasSubstr("good.txt:7: warning: answer 'RED  SEA' has a double blank"));
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_THAT(bad.out, HasSubstr("bad.txt:3: error: answer ' UP' begins with a blank"));
+}
+
+TEST_F(BankTool, ShowLaysTheQuestionOutInScreenRows) {
+    folder.write("questions.txt", kSource);
+    const ToolRun result = run({"show", path("questions.txt"), "2"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::string rule = "+" + std::string(80, '-') + "+\n";
+    EXPECT_THAT(result.out, HasSubstr(rule + "|" + std::string(79, 'L') + " |\n|" +
+                                      padded("END OF THE LONG QUESTION", 80) + "|\n" + rule));
+    EXPECT_THAT(result.out, HasSubstr("|" + padded("RED  SEA", 80) + "|\n"));
+    EXPECT_THAT(result.out, HasSubstr("answer 1: accepts 'RED' 'RED  SEA'\n"));
+    EXPECT_THAT(result.out, HasSubstr("answer 2: empty\n"));
+}
+
+TEST_F(BankTool, TryJudgesWithTheGameRules) {
+    folder.write("questions.txt", kSource);
+    struct Case {
+        std::string question;
+        std::string answer;
+        int status;
+        std::vector<std::string> fragments;
+    };
+    const std::vector<Case> cases = {
+        {"1",
+         "north",
+         0,
+         {"Correct: typed 'north' is compared as 'NORTH' (5 bytes)",
+          "answer 1: its first 5 bytes 'NORTH': matches",
+          "answer 2: its first 5 bytes 'UP   ': differs"}},
+        {"1",
+         "NORT",
+         1,
+         {"Wrong: typed 'NORT'",
+          "answer 1: the whole field 'NORTH' + 59 blanks (bytes 5 and 6 are not "
+          "both blanks): differs"}},
+        {"1", "NORTH" + std::string(58, ' '), 1, {"compared with all 64"}},
+        {"1", " NORTH", 1, {"Wrong: ' NORTH' is rejected unread"}},
+        {"1", "", 1, {"rejected unread"}},
+        {"2", "red", 0, {"answer 1: its first 3 bytes 'RED': matches"}},
+        {"2", "RED SEA", 1, {"Wrong:"}},
+        {"2", "three", 1, {"Wrong:"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        const ToolRun result = run({"try", path("questions.txt"), c.question, c.answer});
+        EXPECT_EQ(result.status, c.status);
+        for (const std::string& fragment : c.fragments) {
+            EXPECT_THAT(result.out, HasSubstr(fragment));
+        }
+    }
+}
+
+TEST_F(BankTool, BadUsageAndMissingFilesAreTrouble) {
+    folder.write("questions.txt", kSource);
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"bake", path("questions.txt")},
+        {"build"},
+        {"try", path("questions.txt"), "1"},
+        {"show", path("questions.txt"), "3"},
+        {"show", path("questions.txt"), "0"},
+        {"show", path("questions.txt"), "1x"},
+        {"check", path("no-such-file.txt")},
+        {"build", path("questions.txt"), path("no-such-folder")},
+        {"decompile", path("questions.txt")},
+        {"try", path("questions.txt"), "1", "\xE2\x82\xAC"},
+    };
+    for (const std::vector<std::string>& args : cases) {
+        const ToolRun result = run(args);
+        EXPECT_EQ(result.status, 2) << (args.empty() ? "" : args[0]) << ": " << result.out;
+        EXPECT_NE(result.err, "");
+    }
+    EXPECT_EQ(run({"help"}).status, 0);
+}
+
+TEST_F(BankTool, BuildDecompileBuildGivesTheSameFiles) {
+    // Characters beyond ASCII, a short form, an empty slot between answers,
+    // and a question whose second row starts with a blank.
+    const std::string source = kSource +
+                               "\n"
+                               "Q: Caf\xC3\xA9 " +
+                               std::string(74, 'X') +
+                               "   THE BREAK HAS BLANKS\n"
+                               "A: III\n"
+                               "A:\n"
+                               "A: CAF\xC3\x89  AU LAIT\n";
+    fs::create_directory(folder / "first");
+    fs::create_directory(folder / "second");
+    folder.write("first/questions.txt", source);
+    ASSERT_EQ(run({"build", path("first/questions.txt")}).status, 0);
+
+    const ToolRun decompiled = run({"decompile", path("first")});
+    ASSERT_EQ(decompiled.status, 0) << decompiled.err;
+    folder.write("second/questions.txt", decompiled.out);
+    const ToolRun rebuilt = run({"build", path("second/questions.txt")});
+    ASSERT_EQ(rebuilt.status, 0) << rebuilt.err;
+
+    for (std::string name : {"vorn1.dat", "vorn2.dat", "vorn3.dat"}) {
+        EXPECT_EQ(folder.read("second/" + name), folder.read("first/" + name)) << name;
+    }
+    EXPECT_EQ(folder.read("first/vorn1.dat").size(), 3u * 128);
+}
+
+TEST_F(BankTool, DecompileRefusesZeroBytes) {
+    folder.write("vorn1.dat", padded("WHO?", 128));
+    folder.write("vorn2.dat", "");
+    const ToolRun result = run({"decompile", folder.path().string()});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_THAT(result.err, HasSubstr("record 1: answer 1 holds byte 0"));
+}
+
+// The program itself: arguments in, exit status out.
+TEST(BankToolProgram, ExitStatusTellsTheOutcome) {
+    const char* buildDir = std::getenv("LUMAVORN_BUILD_DIR");
+    if (buildDir == nullptr) GTEST_SKIP() << "LUMAVORN_BUILD_DIR is not set";
+    ScratchFolder folder;
+    folder.write("questions.txt", kSource);
+    const std::string tool = (fs::path(buildDir) / "lumavorn-bank").string();
+    const std::string source = (folder / "questions.txt").string();
+    auto status = [&](const std::string& args) {
+        const int raw = std::system((tool + " " + args + " >/dev/null 2>&1").c_str());
+        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    };
+    EXPECT_EQ(status("try '" + source + "' 1 north"), 0);
+    EXPECT_EQ(status("try '" + source + "' 1 south"), 1);
+    EXPECT_EQ(status("frobnicate"), 2);
+}
+
+}  // namespace
+}  // namespace lumavorn::banktool
+
+namespace lumavorn::banktool {
+namespace {
+
+// The bank shipped in data/ must be exactly what its source builds, and clean.
+TEST(ShippedBank, IsBuiltFromItsSourceAndPassesTheCheck) {
+    const fs::path data = fs::path(LUMAVORN_SOURCE_DIR) / "data";
+    if (!fs::exists(data / "questions.txt") || !fs::exists(data / "vorn1.dat")) {
+        GTEST_SKIP() << "no shipped bank in " << data;
+    }
+    ScratchFolder rebuilt;
+    ToolRun built = run({"build", (data / "questions.txt").string(), rebuilt.path().string()});
+    ASSERT_EQ(built.status, 0) << built.err;
+    for (std::string name : {"vorn1.dat", "vorn2.dat", "vorn3.dat"}) {
+        std::ifstream in(data / name, std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(in),
+                                std::istreambuf_iterator<char>()};
+        EXPECT_EQ(rebuilt.read(name), bytes)
+            << name << " differs from what data/questions.txt builds";
+    }
+    const ToolRun checked = run({"check", data.string()});
+    EXPECT_EQ(checked.status, 0) << checked.out;
+}
+
+}  // namespace
+}  // namespace lumavorn::banktool

@@ -1,0 +1,122 @@
+// Runs scripted text-console operations on the terminal renderer, for the
+// end-to-end tests: the console's rules as a terminal shows them.
+//   console_driver SCENARIO      (write128, colours, fatal, title)
+// Typed bytes reach the console's keyboard as plain character keys.
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include "console/keyboard.h"
+#include "console/messages.h"
+#include "console/text_console.h"
+#include "driver_io.h"
+#include "terminal/screen_renderer.h"
+#include "terminal/terminal_session.h"
+#include "terminal/transcript_sink.h"
+
+namespace lumavorn::drivers {
+namespace {
+
+void startUp(TextConsole& console) {
+    console.selectTextMode();
+    console.setColours(2, 0, 0);
+    console.hideSoftKeys();
+    console.clear();
+}
+
+void waitForKey(TextConsole& console) {
+    while (console.pollKey().empty() && !console.keyboard().breakNoted()) {
+        console.waitForKeyboard();
+    }
+}
+
+void write128(TextConsole& console) {
+    startUp(console);
+    std::string text;
+    for (int i = 0; i < 128; ++i) text += static_cast<char>('A' + i % 26);
+    console.writeLine(text);
+    console.writeLine("next line");
+    waitForKey(console);
+}
+
+void colours(TextConsole& console) {
+    startUp(console);
+    console.setColours(2, 9, 9);
+    console.writeLine("green on blue");
+    waitForKey(console);
+}
+
+void fatal(TextConsole& console) {
+    startUp(console);
+    console.writeLine("Some output before the failure");
+    console.fatalReport(
+        FatalError{std::string(messages::IllegalFunctionCall), FailureModule::Console, 0x0001});
+}
+
+// Steps 1 to 8 of the title sequence, frame by frame.
+void title(TextConsole& console) {
+    startUp(console);
+    auto frame = [&](int row, int column, std::string_view text) {
+        console.locate(row, column);
+        console.writeLine(text);
+    };
+    for (int x = 1; x <= 36; ++x) frame(2, x, " Dorian");
+    for (int x = 74; x >= 38; --x) frame(3, x, "Vlask ");
+    frame(5, 36, "Presents:");
+    for (auto [left, right, row] : {std::tuple{" LU", "MA ", 10}, std::tuple{" VO", "RN ", 11}}) {
+        for (int x = 1; x <= 37; ++x) frame(row, x, left);
+        for (int x = 77; x >= 40; --x) frame(row, x, right);
+    }
+    for (int y = 23; y >= 12; --y) {
+        frame(y, 37, "Trivia");
+        frame(y + 1, 37, "      ");
+    }
+    frame(14, 35, "Version 2.1");
+    frame(18, 1, "Do you want sound?");
+    waitForKey(console);
+}
+
+const std::map<std::string, void (*)(TextConsole&)> kScenarios = {
+    {"write128", write128}, {"colours", colours}, {"fatal", fatal}, {"title", title}};
+
+}  // namespace
+}  // namespace lumavorn::drivers
+
+int main(int argc, char** argv) {
+    using namespace lumavorn;
+    const auto scenario = argc > 1 ? drivers::kScenarios.find(argv[1]) : drivers::kScenarios.end();
+    if (scenario == drivers::kScenarios.end()) {
+        std::fprintf(stderr, "usage: console_driver write128|colours|fatal|title\n");
+        return 2;
+    }
+    TerminalSession session(STDIN_FILENO, STDOUT_FILENO);
+    const bool terminal = ::isatty(STDOUT_FILENO);
+    ScreenRenderer renderer(STDOUT_FILENO);
+    TranscriptSink transcript(STDOUT_FILENO);
+    if (terminal) renderer.start();
+    Keyboard keyboard;
+    TextConsole console(terminal ? static_cast<ScreenSink&>(renderer) : transcript, keyboard);
+    console.setInteractive(terminal && ::isatty(STDIN_FILENO));
+    {
+        drivers::InputPump input(
+            session, terminal ? &renderer : nullptr,
+            [&](unsigned char byte) {
+                keyboard.keyPressed(KeyPress{0, byte, 0});
+            },
+            [&] { keyboard.streamEnded(); });
+        try {
+            scenario->second(console);
+        } catch (const InputExhausted&) {
+            // input ended or a terminating signal came: end normally
+        } catch (const BreakRequested&) {
+            console.breakReport();
+        }
+    }
+    if (terminal) {
+        renderer.finish();
+    } else {
+        transcript.finish();
+    }
+    session.restore();
+    return 0;
+}

@@ -1,0 +1,158 @@
+#include "support/vt_screen.h"
+
+#include <vterm.h>
+
+namespace lumavorn::testing {
+
+std::string toUtf8(std::u32string_view text) {
+    std::string out;
+    for (char32_t c : text) {
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+namespace {
+
+VtColour colourOf(const VTermColor& c) {
+    VtColour out;
+    out.isDefault = VTERM_COLOR_IS_DEFAULT_FG(&c) || VTERM_COLOR_IS_DEFAULT_BG(&c);
+    out.indexed = VTERM_COLOR_IS_INDEXED(&c);
+    if (out.indexed) {
+        out.index = c.indexed.idx;
+    } else {
+        out.red = c.rgb.red;
+        out.green = c.rgb.green;
+        out.blue = c.rgb.blue;
+    }
+    return out;
+}
+
+}  // namespace
+
+struct VtScreen::Callbacks {
+    static int moveCursor(VTermPos pos, VTermPos, int visible, void* user) {
+        auto* self = static_cast<VtScreen*>(user);
+        self->cursorRow_ = pos.row + 1;
+        self->cursorColumn_ = pos.col + 1;
+        self->cursorVisible_ = visible != 0;
+        return 1;
+    }
+    static int setTermProp(VTermProp prop, VTermValue* value, void* user) {
+        auto* self = static_cast<VtScreen*>(user);
+        switch (prop) {
+            case VTERM_PROP_CURSORVISIBLE:
+                self->cursorVisible_ = value->boolean;
+                break;
+            case VTERM_PROP_CURSORBLINK:
+                self->cursorBlink_ = value->boolean;
+                break;
+            case VTERM_PROP_CURSORSHAPE:
+                self->cursorShape_ = value->number;
+                break;
+            case VTERM_PROP_ALTSCREEN:
+                self->altScreen_ = value->boolean;
+                break;
+            case VTERM_PROP_TITLE:
+                self->title_ = value->string ? value->string : "";
+                break;
+            default:
+                break;
+        }
+        return 1;
+    }
+    static int bell(void* user) {
+        ++static_cast<VtScreen*>(user)->bells_;
+        return 1;
+    }
+    static void output(const char* bytes, std::size_t length, void* user) {
+        auto* self = static_cast<VtScreen*>(user);
+        if (self->reply_) self->reply_(std::string_view(bytes, length));
+    }
+};
+
+VtScreen::VtScreen(int rows, int columns)
+    : vt_(vterm_new(rows, columns)), screen_(nullptr), rows_(rows), columns_(columns) {
+    vterm_set_utf8(vt_, 1);
+    vterm_output_set_callback(vt_, &Callbacks::output, this);
+    screen_ = vterm_obtain_screen(vt_);
+    static const VTermScreenCallbacks callbacks = {nullptr,
+                                                   nullptr,
+                                                   &Callbacks::moveCursor,
+                                                   &Callbacks::setTermProp,
+                                                   &Callbacks::bell,
+                                                   nullptr,
+                                                   nullptr,
+                                                   nullptr};
+    vterm_screen_set_callbacks(screen_, &callbacks, this);
+    vterm_screen_enable_altscreen(screen_, 1);
+    vterm_screen_reset(screen_, 1);
+}
+
+VtScreen::~VtScreen() {
+    vterm_free(vt_);
+}
+
+void VtScreen::feed(std::string_view bytes) {
+    vterm_input_write(vt_, bytes.data(), bytes.size());
+    vterm_screen_flush_damage(screen_);
+}
+
+void VtScreen::resize(int rows, int columns) {
+    rows_ = rows;
+    columns_ = columns;
+    vterm_set_size(vt_, rows, columns);
+}
+
+VtCell VtScreen::cell(int row, int column) const {
+    VTermScreenCell raw{};
+    vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &raw);
+    VtCell out;
+    out.ch = raw.chars[0] == 0 ? U' ' : static_cast<char32_t>(raw.chars[0]);
+    out.fg = colourOf(raw.fg);
+    out.bg = colourOf(raw.bg);
+    out.blink = raw.attrs.blink != 0;
+    return out;
+}
+
+std::u32string VtScreen::rowText(int row) const {
+    std::u32string text;
+    for (int c = 1; c <= columns_; ++c) text += cell(row, c).ch;
+    return text;
+}
+
+std::string VtScreen::rowUtf8(int row) const {
+    std::u32string text = rowText(row);
+    while (!text.empty() && text.back() == U' ') text.pop_back();
+    return toUtf8(text);
+}
+
+std::string VtScreen::text() const {
+    std::string out;
+    for (int r = 1; r <= rows_; ++r) out += rowUtf8(r) + '\n';
+    return out;
+}
+
+bool VtScreen::contains(std::string_view utf8) const {
+    if (text().find(utf8) != std::string::npos) return true;
+    // A text wrapped by the terminal reads on when the full rows are joined.
+    std::u32string joined;
+    for (int r = 1; r <= rows_; ++r) joined += rowText(r);
+    return toUtf8(joined).find(utf8) != std::string::npos;
+}
+
+}  // namespace lumavorn::testing
