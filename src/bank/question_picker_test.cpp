@@ -138,7 +138,7 @@ TEST(InitAskedFlags, ABankTooLargeForTheTableIsFatal) {
 // A broken draw loop never returns: the alarm ends the run instead of
 // letting it hang.
 class PickNext : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { ::alarm(120); }
     void TearDown() override { ::alarm(0); }
 };

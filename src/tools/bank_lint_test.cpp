@@ -6,23 +6,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "tools/bank_test_records.h"
+
 namespace lumavorn::banktool {
 namespace {
 
 using ::testing::HasSubstr;
-
-std::string padded(std::string_view text, std::size_t width) {
-    std::string bytes(text);
-    bytes.resize(width, ' ');
-    return bytes;
-}
-
-QuestionRecord record(std::string_view question, std::array<std::string_view, 4> answers) {
-    QuestionRecord r;
-    r.questionText = padded(question, 128);
-    for (std::size_t k = 0; k < 4; ++k) r.answers[k] = padded(answers[k], 64);
-    return r;
-}
 
 struct Expected {
     Severity severity;

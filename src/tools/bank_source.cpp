@@ -52,13 +52,13 @@ std::string_view trimRight(std::string_view text, std::string_view blanks = " ")
     return end == std::string_view::npos ? std::string_view{} : text.substr(0, end + 1);
 }
 
+}  // namespace
+
 std::string padded(std::string_view text, std::size_t width) {
     std::string bytes(text);
     bytes.resize(width, ' ');
     return bytes;
 }
-
-}  // namespace
 
 Conversion toGameBytes(std::string_view utf8) {
     Conversion result;

@@ -15,6 +15,9 @@ namespace lumavorn::banktool {
 // rest of its 128 bytes starts the second row.
 inline constexpr std::size_t kRowWidth = 80;
 
+// The text left-aligned in a field of `width` bytes, filled up with blanks.
+std::string padded(std::string_view text, std::size_t width);
+
 // A text in the game's character set, or why it cannot be one.
 struct Conversion {
     std::string bytes;

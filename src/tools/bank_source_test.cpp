@@ -6,16 +6,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "tools/bank_test_records.h"
+
 namespace lumavorn::banktool {
 namespace {
 
 using ::testing::HasSubstr;
-
-std::string padded(std::string_view text, std::size_t width) {
-    std::string bytes(text);
-    bytes.resize(width, ' ');
-    return bytes;
-}
 
 // Words of five letters and a blank: `count` characters, ending in a letter.
 std::string words(std::size_t count) {
@@ -186,13 +182,6 @@ TEST(ParseSource, ReportsEachMistakeAtItsLine) {
         EXPECT_EQ(parsed.errors[0].line, c.line);
         EXPECT_THAT(parsed.errors[0].message, HasSubstr(c.message));
     }
-}
-
-QuestionRecord record(std::string_view question, std::array<std::string_view, 4> answers) {
-    QuestionRecord r;
-    r.questionText = padded(question, 128);
-    for (std::size_t k = 0; k < 4; ++k) r.answers[k] = padded(answers[k], 64);
-    return r;
 }
 
 TEST(Decompile, WritesSourceThatParsesBackToTheSameRecords) {

@@ -15,18 +15,13 @@
 #include <gtest/gtest.h>
 
 #include "bank/scratch_folder.h"
+#include "tools/bank_source.h"
 
 namespace lumavorn::banktool {
 namespace {
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
-
-std::string padded(std::string_view text, std::size_t width) {
-    std::string bytes(text);
-    bytes.resize(width, ' ');
-    return bytes;
-}
 
 struct ToolRun {
     int status;
