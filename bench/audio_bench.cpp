@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "bench/bench_table.h"
 #include "sound/mml_parser.h"
 #include "sound/music_player.h"
 #include "sound/offline_host.h"
@@ -56,6 +57,8 @@ void reportBoundaryErrors(const std::vector<std::int16_t>& out) {
     std::printf("theme: %d notes, %llu units, ends at sample %lld (%.3f s)\n", notes, units,
                 exactFrame(units), static_cast<double>(exactFrame(units)) / 48000);
     std::printf("largest note-onset error against the exact position: %lld samples\n", worst);
+    lumavorn::bench::row("Audio: largest entry-boundary error (samples)", static_cast<double>(worst),
+                         0, "at most 1 sample, no drift");
 }
 
 }  // namespace
@@ -78,6 +81,8 @@ int main() {
     reportBoundaryErrors(host.recorded());
     std::printf("rendered %.2f s of audio in %.2f ms CPU: %.3f ms CPU per second of audio\n",
                 audioSeconds, cpu * 1e3, cpu * 1e3 / audioSeconds);
+    lumavorn::bench::row("Audio: engine CPU per second of music (ms)", cpu * 1e3 / audioSeconds, 0,
+                         "report");
 
     // The idle engine, as the sound card keeps calling it between tunes.
     std::vector<std::int16_t> buffer(512);

@@ -19,9 +19,11 @@
 #include <thread>
 #include <vector>
 
+#include "bench/bench_table.h"
 #include "console/cp437.h"
 #include "console/keyboard.h"
 #include "console/text_console.h"
+#include "game/title.h"
 #include "support/vt_screen.h"
 #include "terminal/screen_renderer.h"
 
@@ -46,23 +48,8 @@ void startUp(TextConsole& console) {
 
 // Steps 1 to 8 of the title sequence: 235 frames of locate and writeLine.
 void title(TextConsole& console) {
-    auto frame = [&](int row, int column, std::string_view text) {
-        console.locate(row, column);
-        console.writeLine(text);
-    };
-    for (int x = 1; x <= 36; ++x) frame(2, x, " Dorian");
-    for (int x = 74; x >= 38; --x) frame(3, x, "Vlask ");
-    frame(5, 36, "Presents:");
-    for (auto [left, right, row] : {std::tuple{" LU", "MA ", 10}, std::tuple{" VO", "RN ", 11}}) {
-        for (int x = 1; x <= 37; ++x) frame(row, x, left);
-        for (int x = 77; x >= 40; --x) frame(row, x, right);
-    }
-    for (int y = 23; y >= 12; --y) {
-        frame(y, 37, "Trivia");
-        frame(y + 1, 37, "      ");
-    }
-    frame(14, 35, "Version 2.1");
-    frame(18, 1, "Do you want sound?");
+    UnpacedFrames unpaced;
+    drawTitle(console, unpaced);
 }
 
 // A question with its answer, judged and listed, as the quiz writes it.
@@ -303,6 +290,14 @@ int main() {
                     ours[i].microsPerFrame, ours[i].correct ? "ok" : "WRONG",
                     static_cast<unsigned long long>(curses[i].bytes), curses[i].microsPerFrame,
                     curses[i].correct ? "ok" : "WRONG");
+    }
+    for (std::size_t i = 0; i < phases.size(); ++i) {
+        const std::string bytes = std::string("Screen bytes: ") + phases[i].name + " (vs ncurses)";
+        const std::string time = std::string("Screen us/present: ") + phases[i].name + " (vs ncurses)";
+        lumavorn::bench::row(bytes.c_str(), static_cast<double>(ours[i].bytes),
+                             static_cast<double>(curses[i].bytes), "fewer bytes than ncurses");
+        lumavorn::bench::row(time.c_str(), ours[i].microsPerFrame, curses[i].microsPerFrame,
+                             "no more time than ncurses");
     }
     return 0;
 }

@@ -7,49 +7,49 @@ namespace lumavorn {
 namespace {
 
 // One frame of a sliding text: position, write, end the line.
-void frame(GameContext& context, int row, int column, std::string_view text) {
-    context.console.locate(row, column);
-    context.console.writeLine(text);
-    context.pacer.frameDone();
+void frame(TextConsole& console, FramePacer& pacer, int row, int column, std::string_view text) {
+    console.locate(row, column);
+    console.writeLine(text);
+    pacer.frameDone();
 }
 
-void slideRight(GameContext& context, int row, int from, int to, std::string_view text) {
-    for (int x = from; x <= to; ++x) frame(context, row, x, text);
+void slide(TextConsole& console, FramePacer& pacer, int row, int from, int to,
+           std::string_view text) {
+    const int step = from <= to ? 1 : -1;
+    for (int x = from; x != to + step; x += step) frame(console, pacer, row, x, text);
 }
 
-void slideLeft(GameContext& context, int row, int from, int to, std::string_view text) {
-    for (int x = from; x >= to; --x) frame(context, row, x, text);
-}
-
-void riseTrivia(GameContext& context) {
+void riseTrivia(TextConsole& console, FramePacer& pacer) {
     for (int y = 23; y >= 12; --y) {
-        context.console.locate(y, 37);
-        context.console.writeLine(texts::Trivia);
-        context.console.locate(y + 1, 37);
-        context.console.writeLine(texts::SixBlanks);
-        context.pacer.frameDone();
+        console.locate(y, 37);
+        console.writeLine(texts::Trivia);
+        console.locate(y + 1, 37);
+        console.writeLine(texts::SixBlanks);
+        pacer.frameDone();
     }
 }
 
 }  // namespace
 
-void showTitle(GameContext& context) {
-    TextConsole& console = context.console;
-    slideRight(context, 2, 1, 36, texts::FirstName);
-    slideLeft(context, 3, 74, 38, texts::Surname);
+void drawTitle(TextConsole& console, FramePacer& pacer) {
+    slide(console, pacer, 2, 1, 36, texts::FirstName);
+    slide(console, pacer, 3, 74, 38, texts::Surname);
     console.locate(5, 36);
     console.writeLine(texts::Presents);
-    slideRight(context, 10, 1, 37, texts::BannerLeft1);
-    slideLeft(context, 10, 77, 40, texts::BannerRight1);
-    slideRight(context, 11, 1, 37, texts::BannerLeft2);
-    slideLeft(context, 11, 77, 40, texts::BannerRight2);
-    riseTrivia(context);
+    slide(console, pacer, 10, 1, 37, texts::BannerLeft1);
+    slide(console, pacer, 10, 77, 40, texts::BannerRight1);
+    slide(console, pacer, 11, 1, 37, texts::BannerLeft2);
+    slide(console, pacer, 11, 77, 40, texts::BannerRight2);
+    riseTrivia(console, pacer);
     console.locate(14, 35);
     console.writeLine(texts::Version);
     console.locate(18, 1);
     console.writeLine(texts::SoundQuestion);
+}
 
-    context.state.soundKey = awaitKey(console);
+void showTitle(GameContext& context) {
+    drawTitle(context.console, context.pacer);
+    context.state.soundKey = awaitKey(context.console);
     const std::string& key = context.state.soundKey;
     context.state.soundOn = (key == "Y" || key == "y") ? 1.0f : 0.0f;
 }

@@ -9,6 +9,7 @@
 #include "console/keyboard.h"
 #include "console/messages.h"
 #include "console/text_console.h"
+#include "game/title.h"
 #include "driver_io.h"
 #include "terminal/screen_renderer.h"
 #include "terminal/terminal_session.h"
@@ -56,23 +57,8 @@ void fatal(TextConsole& console) {
 // Steps 1 to 8 of the title sequence, frame by frame.
 void title(TextConsole& console) {
     startUp(console);
-    auto frame = [&](int row, int column, std::string_view text) {
-        console.locate(row, column);
-        console.writeLine(text);
-    };
-    for (int x = 1; x <= 36; ++x) frame(2, x, " Dorian");
-    for (int x = 74; x >= 38; --x) frame(3, x, "Vlask ");
-    frame(5, 36, "Presents:");
-    for (auto [left, right, row] : {std::tuple{" LU", "MA ", 10}, std::tuple{" VO", "RN ", 11}}) {
-        for (int x = 1; x <= 37; ++x) frame(row, x, left);
-        for (int x = 77; x >= 40; --x) frame(row, x, right);
-    }
-    for (int y = 23; y >= 12; --y) {
-        frame(y, 37, "Trivia");
-        frame(y + 1, 37, "      ");
-    }
-    frame(14, 35, "Version 2.1");
-    frame(18, 1, "Do you want sound?");
+    UnpacedFrames unpaced;
+    drawTitle(console, unpaced);
     waitForKey(console);
 }
 
