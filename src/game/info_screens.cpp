@@ -36,7 +36,12 @@ void showCredits(GameContext& context) {
     if (context.soundIsOn()) {
         console.locate(25, 24);
         console.write(texts::PleaseWaitForMusic);
-        tunes::playTheme(context.player, [&] { return context.soundIsOn(); });
+        // Each test of the flag is a step: a sound key pressed while a phrase
+        // was being handed over acts here and stops the theme.
+        tunes::playTheme(context.player, [&] {
+            console.keyboard().runPendingTraps();
+            return context.soundIsOn();
+        });
     }
     console.locate(25, 24);
     console.write(texts::WaitLineEraser);
