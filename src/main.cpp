@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <string_view>
 #include <thread>
 
 #include "audio/audio_output.h"
@@ -24,7 +25,7 @@ namespace {
 
 // 235 frames in about four seconds: slow enough to see the title move.
 class SteadyFramePacer final : public FramePacer {
-public:
+  public:
     void frameDone() override {
         const auto now = std::chrono::steady_clock::now();
         if (next_ < now - kPeriod) next_ = now;  // fell behind: do not rush to catch up
@@ -32,10 +33,17 @@ public:
         std::this_thread::sleep_until(next_);
     }
 
-private:
+  private:
     static constexpr std::chrono::milliseconds kPeriod{17};
     std::chrono::steady_clock::time_point next_{};
 };
+
+// LUMAVORN_NO_PACING=1 draws the title as fast as the terminal takes it
+// (the end-to-end tests and benchmarks would otherwise wait four seconds).
+bool pacingWanted() {
+    const char* value = std::getenv("LUMAVORN_NO_PACING");
+    return value == nullptr || std::string_view(value) != "1";
+}
 
 int openControllingTerminal() {
     const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -57,9 +65,7 @@ struct ScreenOutput {
     std::unique_ptr<ScreenRenderer> renderer;
     std::unique_ptr<TranscriptSink> transcript;
 
-    ScreenSink& sink() {
-        return renderer ? static_cast<ScreenSink&>(*renderer) : *transcript;
-    }
+    ScreenSink& sink() { return renderer ? static_cast<ScreenSink&>(*renderer) : *transcript; }
     void finish() {
         if (renderer) renderer->finish();
         if (transcript) transcript->finish();
@@ -124,7 +130,9 @@ int run() {
     GameState state;
     QuestionBank bank;
     RandomGenerator random;
-    SteadyFramePacer pacer;
+    SteadyFramePacer steadyFrames;
+    UnpacedFrames unpacedFrames;
+    FramePacer& pacer = pacingWanted() ? static_cast<FramePacer&>(steadyFrames) : unpacedFrames;
     GameContext context{console, player, bank, random, state, pacer, readLocalTimeOfDay};
     console.onProgramEnd([&] {
         bank.closeBank();
@@ -157,4 +165,6 @@ int run() {
 }  // namespace
 }  // namespace lumavorn
 
-int main() { return lumavorn::run(); }
+int main() {
+    return lumavorn::run();
+}

@@ -71,6 +71,7 @@ std::string PtyProcess::buildPath(std::string_view program) {
 PtyProcess::PtyProcess(ProcessOptions options)
     : screen_(std::make_unique<VtScreen>(options.rows, options.columns)) {
     if (options.argv.empty()) throw std::invalid_argument("no program");
+    screen_->answerKittyQueries(options.kittyKeyboard);
     // Built before the fork: the child may only call async-signal-safe functions.
     std::vector<std::string> env = childEnvironment(options.env);
     const std::vector<char*> envp = pointers(env);

@@ -25,8 +25,9 @@ struct ProcessOptions {
     std::vector<std::string> env;   // "NAME=value" added to (or replacing in) the environment
     int rows = 25;
     int columns = 80;
-    bool stdinPipe = false;   // standard input from a pipe (redirected input)
-    bool stdoutPipe = false;  // standard output to a pipe (a transcript)
+    bool stdinPipe = false;      // standard input from a pipe (redirected input)
+    bool stdoutPipe = false;     // standard output to a pipe (a transcript)
+    bool kittyKeyboard = false;  // the terminal answers the kitty keyboard query
 };
 
 struct ExitStatus {

@@ -2,6 +2,12 @@
 
 #include <vterm.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <string>
+#include <utility>
+
 namespace lumavorn::testing {
 
 std::string toUtf8(std::u32string_view text) {
@@ -108,8 +114,64 @@ VtScreen::~VtScreen() {
 }
 
 void VtScreen::feed(std::string_view bytes) {
+    if (!kittyAnswers_) return feedTerminal(bytes);
+    // libvterm does not know the kitty keyboard sequences (nor, in this
+    // version, the < leader): take them out here, in order, so that the answer
+    // to CSI ? u still comes before libvterm's answer to a later CSI c.
+    std::string data = std::exchange(kittyTail_, {}) + std::string(bytes);
+    std::size_t done = 0;
+    for (std::size_t at = data.find('\x1b'); at != std::string::npos;
+         at = data.find('\x1b', at + 1)) {
+        const std::size_t end = kittySequenceEnd(data, at);
+        if (end == 0) continue;
+        feedTerminal(std::string_view(data).substr(done, at - done));
+        if (end == std::string::npos) {  // cut off: the rest comes with the next bytes
+            kittyTail_ = data.substr(at);
+            return;
+        }
+        kittySequence(std::string_view(data).substr(at + 2, end - at - 2));
+        done = end + 1;
+        at = end;
+    }
+    feedTerminal(std::string_view(data).substr(done));
+}
+
+void VtScreen::feedTerminal(std::string_view bytes) {
+    if (bytes.empty()) return;
     vterm_input_write(vt_, bytes.data(), bytes.size());
     vterm_screen_flush_damage(screen_);
+}
+
+// ESC [ then ?, > or <, digits and semicolons, then u: the index of the u;
+// npos when the bytes end inside such a sequence; 0 when it is something else.
+std::size_t VtScreen::kittySequenceEnd(std::string_view data, std::size_t escape) {
+    std::size_t at = escape + 1;
+    if (at == data.size()) return std::string::npos;
+    if (data[at++] != '[') return 0;
+    if (at == data.size()) return std::string::npos;
+    if (std::string_view("?><").find(data[at++]) == std::string_view::npos) return 0;
+    while (at < data.size() &&
+           (std::isdigit(static_cast<unsigned char>(data[at])) || data[at] == ';'))
+        ++at;
+    if (at == data.size()) return std::string::npos;
+    return data[at] == 'u' ? at : 0;
+}
+
+// body: the leader and the numbers, between CSI and u.
+void VtScreen::kittySequence(std::string_view body) {
+    const int number = body.size() > 1 ? std::atoi(std::string(body.substr(1)).c_str()) : 0;
+    switch (body[0]) {
+        case '?':
+            if (reply_) reply_("\x1b[?" + std::to_string(kittyFlags()) + "u");
+            break;
+        case '>':
+            kittyStack_.push_back(number);
+            break;
+        default:  // '<': pop that many, at least one
+            for (int n = std::max(number, 1); n > 0 && !kittyStack_.empty(); --n)
+                kittyStack_.pop_back();
+            break;
+    }
 }
 
 void VtScreen::resize(int rows, int columns) {

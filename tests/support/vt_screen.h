@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct VTerm;
 struct VTermScreen;
@@ -37,6 +38,12 @@ class VtScreen {
     void resize(int rows, int columns);
     // Bytes the terminal sends back (answers to queries) go here.
     void onReply(std::function<void(std::string_view)> reply) { reply_ = std::move(reply); }
+    // Behave like a terminal that knows the kitty keyboard protocol: answer
+    // CSI ? u with the current flags and keep the stack that CSI > n u pushes
+    // and CSI < n u pops. Off by default, like tmux, which answers nothing.
+    void answerKittyQueries(bool on) { kittyAnswers_ = on; }
+    // The kitty flags now in force (0 when nothing is pushed).
+    int kittyFlags() const { return kittyStack_.empty() ? 0 : kittyStack_.back(); }
 
     int rows() const { return rows_; }
     int columns() const { return columns_; }
@@ -58,6 +65,10 @@ class VtScreen {
 
   private:
     struct Callbacks;
+    void feedTerminal(std::string_view bytes);
+    static std::size_t kittySequenceEnd(std::string_view data, std::size_t escape);
+    void kittySequence(std::string_view body);
+
     VTerm* vt_;
     VTermScreen* screen_;
     int rows_;
@@ -70,6 +81,9 @@ class VtScreen {
     bool altScreen_ = false;
     std::string title_;
     int bells_ = 0;
+    bool kittyAnswers_ = false;
+    std::vector<int> kittyStack_;
+    std::string kittyTail_;  // the start of a kitty sequence cut off by a read
     std::function<void(std::string_view)> reply_;
 };
 

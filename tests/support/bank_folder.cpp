@@ -1,0 +1,101 @@
+#include "support/bank_folder.h"
+
+#include <stdlib.h>
+
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <system_error>
+
+namespace lumavorn::testing {
+namespace {
+
+constexpr std::size_t kRecordBytes = 128;
+constexpr std::size_t kAnswerBytes = 64;
+
+std::filesystem::path makeTemporaryFolder() {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "lumavorn-bank-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    return pattern;
+}
+
+// A test may have taken rights away; give them back so that everything can go.
+// Links are left alone: what they point to is not ours.
+void grantAll(const std::filesystem::path& folder) {
+    namespace fs = std::filesystem;
+    std::error_code ignored;
+    fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add, ignored);
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        const fs::file_type type = it->symlink_status(ignored).type();
+        if (type == fs::file_type::directory) grantAll(it->path());
+        if (type == fs::file_type::regular)
+            fs::permissions(it->path(), fs::perms::owner_read | fs::perms::owner_write,
+                            fs::perm_options::add, ignored);
+    }
+}
+
+}  // namespace
+
+std::string blankFilled(std::string_view text, std::size_t width) {
+    std::string field(text.substr(0, width));
+    field.resize(width, ' ');
+    return field;
+}
+
+std::string questionFileBytes(const std::vector<BankQuestion>& questions) {
+    std::string bytes;
+    for (const BankQuestion& q : questions) bytes += blankFilled(q.text, kRecordBytes);
+    return bytes;
+}
+
+std::string answerFileBytes(const std::vector<BankQuestion>& questions, int answerPair) {
+    const auto first = static_cast<std::size_t>(answerPair) * 2;
+    std::string bytes;
+    for (const BankQuestion& q : questions) {
+        bytes += blankFilled(q.answers.at(first), kAnswerBytes);
+        bytes += blankFilled(q.answers.at(first + 1), kAnswerBytes);
+    }
+    return bytes;
+}
+
+std::vector<BankQuestion> numberedQuestions(int count) {
+    std::vector<BankQuestion> questions;
+    for (int n = 1; n <= count; ++n) {
+        const std::string number = std::to_string(n);
+        questions.push_back({"Question " + number + "?", {"ANSWER " + number, "", "", ""}});
+    }
+    return questions;
+}
+
+BankFolder::BankFolder() : path_(makeTemporaryFolder()) {}
+
+BankFolder::BankFolder(const std::vector<BankQuestion>& questions) : BankFolder() {
+    writeBank(questions);
+}
+
+BankFolder::~BankFolder() {
+    grantAll(path_);
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+void BankFolder::writeBank(const std::vector<BankQuestion>& questions) const {
+    writeFile("vorn1.dat", questionFileBytes(questions));
+    writeFile("vorn2.dat", answerFileBytes(questions, 0));
+    writeFile("vorn3.dat", answerFileBytes(questions, 1));
+}
+
+void BankFolder::writeFile(std::string_view name, std::string_view bytes) const {
+    std::ofstream out(path_ / name, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) throw std::runtime_error("cannot write " + std::string(name));
+}
+
+std::string BankFolder::readFile(std::string_view name) const {
+    std::ifstream in(path_ / name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace lumavorn::testing

@@ -1,0 +1,51 @@
+#pragma once
+// A temporary folder holding a question bank (vorn1.dat, vorn2.dat,
+// vorn3.dat) written from a list of questions, for tests that run the real
+// game in it. The folder and everything in it go when the object goes.
+#include <array>
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lumavorn::testing {
+
+struct BankQuestion {
+    std::string text;                    // up to 128 bytes; blank-filled on disk
+    std::array<std::string, 4> answers;  // up to 64 bytes each; blank-filled on disk
+};
+
+// The text cut or blank-filled to exactly width bytes.
+std::string blankFilled(std::string_view text, std::size_t width);
+
+// The bytes of the three files for a list of questions, one 128-byte record each.
+std::string questionFileBytes(const std::vector<BankQuestion>& questions);
+// answerPair 0: answers 1 and 2 (vorn2.dat); 1: answers 3 and 4 (vorn3.dat).
+std::string answerFileBytes(const std::vector<BankQuestion>& questions, int answerPair);
+
+// count questions "Question n?" whose only acceptable answer is "ANSWER n".
+std::vector<BankQuestion> numberedQuestions(int count);
+
+class BankFolder {
+  public:
+    // An empty folder: the game creates the files it misses.
+    BankFolder();
+    explicit BankFolder(const std::vector<BankQuestion>& questions);
+    ~BankFolder();
+    BankFolder(const BankFolder&) = delete;
+    BankFolder& operator=(const BankFolder&) = delete;
+
+    // Writes (or replaces) the three files.
+    void writeBank(const std::vector<BankQuestion>& questions) const;
+    void writeFile(std::string_view name, std::string_view bytes) const;
+    std::string readFile(std::string_view name) const;
+
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path operator/(std::string_view name) const { return path_ / name; }
+
+  private:
+    std::filesystem::path path_;
+};
+
+}  // namespace lumavorn::testing
