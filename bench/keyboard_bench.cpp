@@ -245,12 +245,12 @@ void printTable(const Figures& f) {
         "(%d keys each, taking turns; stat: utime+stime of all threads, %% of a core;\n"
         " schedstat: on-CPU microseconds per second)\n",
         kEchoKeys);
-    row("CPU % at a key wait", f.atKeyWait.percent, 0, "no measurable CPU");
-    row("CPU % at a line entry", f.atLineEntry.percent, 0, "no measurable CPU");
-    row("CPU % while the theme is handed over", f.duringTheme.percent, 0, "a few % at most");
-    row("CPU % at a prompt, theme handed over", f.withMusic.percent, 0, "a few % at most");
-    row("key echo median ms (vs cat)", median, floorMedian, "well under a frame (16 ms)");
-    row("key echo p99 ms (vs cat)", p99, floorP99, "well under a frame (16 ms)");
+    row("CPU % at a key wait", f.atKeyWait.percent, 0, "under 0.5 % of a core");
+    row("CPU % at a line entry", f.atLineEntry.percent, 0, "under 0.5 % of a core");
+    row("CPU % while the theme is handed over", f.duringTheme.percent, 0, "under 2 % of a core");
+    row("CPU % at a prompt, theme handed over", f.withMusic.percent, 0, "under 2 % of a core");
+    row("key echo median ms (vs cat)", median, floorMedian, "within 2x of cat; under 1 ms");
+    row("key echo p99 ms (vs cat)", p99, floorP99, "within 2x of cat");
 }
 
 int run() {

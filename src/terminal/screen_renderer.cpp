@@ -30,17 +30,19 @@ void ScreenRenderer::present(const Screen& screen) {
     last_ = screen;
     hasScreen_ = true;
     roomy_.wait(lock, [this] { return !encoder_.tooSmall() || released_; });
-    if (encoder_.tooSmall()) return;
+    if (encoder_.tooSmall() || finished_) return;
     send(encoder_.frame(screen));
 }
 
 void ScreenRenderer::bell() {
     std::lock_guard lock(mutex_);
+    if (finished_) return;
     send("\a");
 }
 
 void ScreenRenderer::resized(int rows, int columns) {
     std::lock_guard lock(mutex_);
+    if (finished_) return;
     encoder_.setTerminalSize(rows, columns);
     if (encoder_.tooSmall()) {
         showNotice();
@@ -57,6 +59,7 @@ void ScreenRenderer::resized(int rows, int columns) {
 
 void ScreenRenderer::redraw() {
     std::lock_guard lock(mutex_);
+    if (finished_) return;
     if (encoder_.tooSmall()) {
         showNotice();
     } else if (hasScreen_) {
@@ -72,6 +75,8 @@ void ScreenRenderer::release() {
 
 void ScreenRenderer::finish() {
     std::lock_guard lock(mutex_);
+    if (finished_) return;
+    finished_ = true;
     released_ = true;
     roomy_.notify_all();
     if (hasScreen_ && !encoder_.tooSmall()) {

@@ -33,7 +33,9 @@ class ScreenRenderer : public ScreenSink {
     // ones are dropped while the terminal stays too small.
     void release();
     // Program end: the last screen stays, default colours, the cursor after
-    // the last output and shown in its default shape.
+    // the last output and shown in its default shape. From then on nothing
+    // more is drawn, whichever thread still asks (a signal ends the program
+    // from the key detector's thread while the game may be drawing).
     void finish();
 
     std::uint64_t bytesWritten() const;
@@ -49,6 +51,7 @@ class ScreenRenderer : public ScreenSink {
     Screen last_{};
     bool hasScreen_ = false;
     bool released_ = false;
+    bool finished_ = false;
     std::uint64_t written_ = 0;
 };
 

@@ -119,6 +119,24 @@ TEST_F(PipeOutput, BellAndFinishLeaveTheTerminalUsable) {
     EXPECT_TRUE(term.cursorVisible());
 }
 
+// A signal ends the program from the key detector's thread while the game
+// may still be drawing: once finished, nothing may undo the restored terminal.
+TEST_F(PipeOutput, NothingIsDrawnAfterFinish) {
+    ScreenRenderer renderer(writeEnd());
+    renderer.start();
+    renderer.present(withText("Last"));
+    renderer.finish();
+    drain();
+    Screen later = withText("Later");
+    later.cursorShape = CursorShape::Underline;
+    renderer.present(later);
+    renderer.bell();
+    renderer.redraw();
+    renderer.resized(kRows, kColumns);
+    renderer.resized(10, 40);
+    EXPECT_EQ(drain(), "");
+}
+
 TEST_F(PipeOutput, ALostReaderOnlyDropsOutput) {
     struct sigaction ignore {
     }, old{};

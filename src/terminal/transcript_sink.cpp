@@ -26,13 +26,25 @@ std::string TranscriptSink::screenText(const Screen& screen) {
     return text;
 }
 
+void TranscriptSink::present(const Screen& screen) {
+    std::lock_guard lock(mutex_);
+    if (finished_) return;
+    last_ = screen;
+    lastKept_ = false;
+}
+
 void TranscriptSink::beforeClear(const Screen& screen) {
+    std::lock_guard lock(mutex_);
+    if (finished_) return;
     last_ = screen;
     lastKept_ = true;
     keep(screen);
 }
 
 void TranscriptSink::finish() {
+    std::lock_guard lock(mutex_);
+    if (finished_) return;
+    finished_ = true;
     if (!lastKept_) keep(last_);
     lastKept_ = true;
 }

@@ -2,6 +2,7 @@
 // The screen for a standard output that is not a terminal: plain text, no
 // escape sequences. Each screen is kept just before it is cleared, and the
 // last one at the end; screens are separated by a line holding a form feed.
+#include <mutex>
 #include <string>
 
 #include "console/screen.h"
@@ -12,12 +13,10 @@ class TranscriptSink : public ScreenSink {
   public:
     explicit TranscriptSink(int fd) : fd_(fd) {}
 
-    void present(const Screen& screen) override {
-        last_ = screen;
-        lastKept_ = false;
-    }
+    void present(const Screen& screen) override;
     void beforeClear(const Screen& screen) override;
-    // Writes the last screen.
+    // Writes the last screen; nothing is written after it. May come from
+    // another thread than the game's (a signal ends the program).
     void finish();
 
     // 25 rows as UTF-8 glyph text, trailing blanks and trailing empty rows removed.
@@ -28,9 +27,11 @@ class TranscriptSink : public ScreenSink {
     void keep(const Screen& screen);
 
     int fd_;
+    std::mutex mutex_;
     Screen last_{};
     bool anyKept_ = false;
     bool lastKept_ = false;
+    bool finished_ = false;
 };
 
 }  // namespace lumavorn

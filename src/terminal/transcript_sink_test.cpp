@@ -79,5 +79,17 @@ TEST_F(TranscriptPipe, FinishRightAfterAClearAddsNothing) {
     EXPECT_EQ(drain(), "Only\n");
 }
 
+// A signal ends the program from another thread while the game goes on for
+// a moment: the last screen written is the one it finished with.
+TEST_F(TranscriptPipe, NothingIsWrittenAfterFinish) {
+    TranscriptSink sink(fds_[1]);
+    sink.present(screenWith({{1, "Last"}}));
+    sink.finish();
+    sink.present(screenWith({{1, "Later"}}));
+    sink.beforeClear(screenWith({{1, "Later"}}));
+    sink.finish();
+    EXPECT_EQ(drain(), "Last\n");
+}
+
 }  // namespace
 }  // namespace lumavorn
