@@ -122,7 +122,11 @@ int run() {
 
     TextConsole console(screen.sink(), keyboard);
     console.setInteractive(inTty && outTty);
-    AudioOutput audio(engine);
+    // Opening the sound card loads SDL and its libraries: done beside the
+    // title, which needs no sound, so the first frame is not held up. Until it
+    // is open the engine simply waits with its queue.
+    std::unique_ptr<AudioOutput> audio;
+    std::thread audioOpener([&] { audio = std::make_unique<AudioOutput>(engine); });
     KeyboardWaitHost waits(keyboard);
     MusicPlayer player(engine, waits);
     console.setBellGate([&] { player.waitUntilSilent(); });
@@ -156,6 +160,8 @@ int run() {
     };
     input.start();
     playGame(console, context);
+    audioOpener.join();
+    audio.reset();
     screen.finish();
     input.stop();
     session.restore();

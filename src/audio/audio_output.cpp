@@ -36,33 +36,37 @@ AudioOutput::AudioOutput(PlaybackEngine& engine) : engine_(engine) {
 AudioOutput::~AudioOutput() {
     silentSink_.reset();
     if (device_ != 0) {
-        SDL_CloseAudioDevice(device_);
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        sdl_.closeAudioDevice(device_);
+        sdl_.quitSubSystem(SDL_INIT_AUDIO);
     }
     quiet_.reset();
 }
 
 bool AudioOutput::openDevice() {
     quiet_ = std::make_unique<StderrToNull>();
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    if (!sdl_.load()) {
+        quiet_.reset();
+        return false;
+    }
+    sdl_.setHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (sdl_.initSubSystem(SDL_INIT_AUDIO) != 0) {
         quiet_.reset();
         return false;
     }
     // SDL's dummy driver would swallow the samples at its own pace; the
     // silent sink does that job with the engine asleep while idle.
-    const char* driver = SDL_GetCurrentAudioDriver();
+    const char* driver = sdl_.currentAudioDriver();
     if (driver != nullptr && std::string_view(driver) != "dummy") {
         const SDL_AudioSpec want = engineSpec(engine_);
         SDL_AudioSpec have{};
-        device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+        device_ = sdl_.openAudioDevice(nullptr, 0, &want, &have, 0);
     }
     if (device_ == 0) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        sdl_.quitSubSystem(SDL_INIT_AUDIO);
         quiet_.reset();
         return false;
     }
-    SDL_PauseAudioDevice(device_, 0);
+    sdl_.pauseAudioDevice(device_, 0);
     return true;
 }
 

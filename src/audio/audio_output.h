@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "audio/sdl_audio_library.h"
 #include "audio/silent_sink.h"
 #include "audio/stderr_to_null.h"
 #include "sound/playback_engine.h"
@@ -30,6 +31,7 @@ class AudioOutput {
     // Standard error stays on /dev/null while SDL is in use: the audio
     // libraries may write to it from their own threads at any time.
     std::unique_ptr<StderrToNull> quiet_;
+    SdlAudioLibrary sdl_;
     std::uint32_t device_ = 0;
     std::unique_ptr<SilentSink> silentSink_;
 };

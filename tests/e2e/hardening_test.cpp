@@ -1,0 +1,633 @@
+// The real game against a hostile world: signals from outside and crashes at
+// every kind of wait, floods of junk typed on the terminal, question files
+// that try to take the terminal over or cannot be opened, output that goes
+// nowhere, and a bank of the largest size played to its end.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <random>
+#include <regex>
+#include <set>
+#include <sstream>
+
+#include "support/bank_folder.h"
+#include "support/game_run.h"
+
+namespace lumavorn::testing {
+namespace {
+
+using namespace std::chrono_literals;
+using ::testing::AssertionFailure;
+using ::testing::AssertionResult;
+using ::testing::AssertionSuccess;
+
+constexpr auto kPatience = 30s;  // only a failure waits this long
+constexpr auto kFloodPatience = 240s;
+
+const std::string kSoundQuestion = "Do you want sound?";
+const std::string kSoundNote = "Note: Sound may be toggled on and off with F3 or Ctrl-S.";
+const std::string kNotesPrompt = "Press enter to continue?";
+const std::string kMusicWait = "Please Wait For Music To End";
+const std::string kInstructionsQuestion = "Would you like instructions (Y or N)?";
+const std::string kAnswerLine = "Enter the answer for this question.";
+const std::string kHitAnyKey = "Hit any key to return to system";
+const std::string kReportTail = " in line No line number in module ZELMARK  at address ";
+const std::array<std::string, 3> kBankFiles = {"vorn1.dat", "vorn2.dat", "vorn3.dat"};
+
+AssertionResult showsText(PtyProcess& game, const std::string& text) {
+    if (game.waitForText(text, kPatience)) return AssertionSuccess();
+    return AssertionFailure() << "\"" << text << "\" never shown; screen:\n"
+                              << game.screen().text();
+}
+
+AssertionResult showsRow(PtyProcess& game, int row, const std::string& text) {
+    if (game.waitUntil([&](const VtScreen& s) { return s.rowUtf8(row) == text; }, kPatience))
+        return AssertionSuccess();
+    return AssertionFailure() << "row " << row << " reads \"" << game.screen().rowUtf8(row)
+                              << "\", not \"" << text << "\"; screen:\n"
+                              << game.screen().text();
+}
+
+// A figure from /proc/<pid>/status in kB, or -1.
+long statusKilobytes(pid_t pid, const std::string& field) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind(field + ":", 0) == 0) return std::stol(line.substr(field.size() + 1));
+    }
+    return -1;
+}
+
+// Bytes the process has read through read() and its kin so far, or -1.
+long long bytesRead(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/io");
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("rchar:", 0) == 0) return std::stoll(line.substr(6));
+    }
+    return -1;
+}
+
+// The environment of a game run by hand (through a shell, say).
+std::vector<std::string> gameEnvironment() {
+    return {"SDL_AUDIODRIVER=dummy", "LUMAVORN_NO_PACING=1"};
+}
+
+std::string gamePath() {
+    return std::filesystem::absolute(PtyProcess::buildPath("lumavorn")).string();
+}
+
+// Keys typed before the game has set up its terminal would be read in the
+// shell's modes (Enter as a line feed), so blind typing waits for raw mode.
+AssertionResult inRawMode(PtyProcess& game) {
+    if (game.waitUntil([&](const VtScreen&) { return !(game.slaveModes().c_lflag & ICANON); },
+                       kPatience))
+        return AssertionSuccess();
+    return AssertionFailure() << "the terminal never went into raw mode";
+}
+
+std::map<std::string, std::string> bankBytes(const BankFolder& bank) {
+    std::map<std::string, std::string> files;
+    for (const std::string& name : kBankFiles) files[name] = bank.readFile(name);
+    return files;
+}
+
+// ==== signals and crashes ====
+
+// Where the game is when the end comes from outside.
+enum class Place { KeyWait, LineEntry, Music };
+
+struct PlaceInfo {
+    const char* name;
+    int row;           // a row that shows the place and must stay on the last screen
+    std::string text;  // what it reads
+};
+
+PlaceInfo infoOf(Place place) {
+    switch (place) {
+        case Place::KeyWait:
+            return {"KeyWait", 18, kSoundQuestion};
+        case Place::LineEntry:
+            return {"LineEntry", 23, kNotesPrompt + " typed"};
+        case Place::Music:
+            return {"Music", 25, std::string(23, ' ') + kMusicWait};
+    }
+    return {};
+}
+
+// Brings the game to the place: the sound question, the notes' prompt with a
+// few letters typed, or the credits screen while the theme plays.
+AssertionResult reach(PtyProcess& game, Place place) {
+    const PlaceInfo info = infoOf(place);
+    if (auto shown = showsRow(game, 18, kSoundQuestion); !shown || place == Place::KeyWait)
+        return shown;
+    game.send(place == Place::Music ? "y" : "n");
+    if (auto shown = showsRow(game, 23, kNotesPrompt); !shown) return shown;
+    game.send(place == Place::Music ? "\r" : "typed");
+    return showsRow(game, info.row, info.text);
+}
+
+struct EndFromOutside {
+    int signal;
+    bool killed;  // ends by the signal itself (a crash), else exits with 128 + signal
+};
+
+struct SignalCase {
+    EndFromOutside end;
+    Place place;
+};
+
+class Signals : public ::testing::TestWithParam<SignalCase> {};
+
+TEST_P(Signals, TerminalRestoredAndLastScreenKept) {
+    const SignalCase c = GetParam();
+    BankFolder bank(numberedQuestions(3));
+    const auto before = bankBytes(bank);
+    auto game = startGame(bank, {.kittyKeyboard = true});
+    ASSERT_TRUE(reach(*game, c.place));
+    ASSERT_EQ(game->screen().kittyFlags(), 27) << "the keyboard protocol is in force";
+    ASSERT_NE(cookedModesMissing(game->slaveModes()), "") << "raw while the game runs";
+
+    game->signal(c.end.signal);
+    const auto status = game->waitForExit(kPatience);
+    ASSERT_TRUE(status) << "still running after signal " << c.end.signal;
+    if (c.end.killed) {
+        EXPECT_EQ(status->signal, c.end.signal);
+    } else {
+        EXPECT_TRUE(status->exited);
+        EXPECT_EQ(status->code, 128 + c.end.signal);
+    }
+    const VtScreen& screen = game->screen();
+    EXPECT_EQ(cookedModesMissing(game->slaveModes()), "");
+    EXPECT_TRUE(screen.cursorVisible());
+    EXPECT_EQ(screen.cursorShape(), 1) << "the terminal's default cursor shape";
+    EXPECT_EQ(lastSgr(game->terminalBytes()), "\x1b[0m");
+    EXPECT_EQ(screen.kittyFlags(), 0) << "keyboard flags popped";
+    const PlaceInfo info = infoOf(c.place);
+    EXPECT_EQ(screen.rowUtf8(info.row), info.text) << "the last screen stays";
+    EXPECT_EQ(bankBytes(bank), before);
+}
+
+constexpr EndFromOutside kEnds[] = {
+    {SIGTERM, false}, {SIGHUP, false}, {SIGINT, false},
+    {SIGQUIT, false}, {SIGSEGV, true}, {SIGABRT, true},
+};
+
+std::vector<SignalCase> signalCases() {
+    std::vector<SignalCase> cases;
+    for (const EndFromOutside& end : kEnds) {
+        for (Place place : {Place::KeyWait, Place::LineEntry, Place::Music})
+            cases.push_back({end, place});
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryEndAtEveryWait, Signals, ::testing::ValuesIn(signalCases()),
+                         [](const ::testing::TestParamInfo<SignalCase>& info) {
+                             return std::string(sigabbrev_np(info.param.end.signal)) + "At" +
+                                    infoOf(info.param.place).name;
+                         });
+
+// ==== output that goes nowhere ====
+
+class HungUpTerminal : public ::testing::TestWithParam<Place> {};
+
+TEST_P(HungUpTerminal, EndsWithoutCrashOrHang) {
+    BankFolder bank(numberedQuestions(3));
+    auto game = startGame(bank);
+    ASSERT_TRUE(reach(*game, GetParam()));
+    game->hangUp();
+    const auto status = game->waitForExit(kPatience);
+    ASSERT_TRUE(status) << "still running with nobody at the terminal";
+    EXPECT_TRUE(status->exited) << "killed by signal " << status->signal;
+    EXPECT_EQ(status->code, 128 + SIGHUP);
+}
+
+INSTANTIATE_TEST_SUITE_P(AtEveryWait, HungUpTerminal,
+                         ::testing::Values(Place::KeyWait, Place::LineEntry, Place::Music),
+                         [](const ::testing::TestParamInfo<Place>& info) {
+                             return std::string(infoOf(info.param).name);
+                         });
+
+// The game played blind from the terminal's keys while its standard output
+// is closed or full: it must still reach its end, with status 0.
+TEST(BrokenOutput, ClosedOrFullStandardOutputStillPlaysToTheEnd) {
+    struct Case {
+        const char* name;
+        const char* redirection;
+    };
+    for (const Case& c : {Case{"closed", ">&-"}, Case{"full", ">/dev/full"}}) {
+        SCOPED_TRACE(c.name);
+        BankFolder bank(numberedQuestions(2));
+        const auto before = bankBytes(bank);
+        ProcessOptions options;
+        options.argv = {"/bin/sh", "-c", "exec \"$0\" " + std::string(c.redirection), gamePath()};
+        options.workDir = bank.path().string();
+        options.env = gameEnvironment();
+        PtyProcess game(options);
+        ASSERT_TRUE(inRawMode(game));
+        // Sound no, notes, credits, no instructions, one answer, "end", the end prompt.
+        game.send("n\r\rnanswer\rend\r\r");
+        const auto status = game.waitForExit(kPatience);
+        ASSERT_TRUE(status) << "hangs";
+        EXPECT_TRUE(status->exited) << "killed by signal " << status->signal;
+        EXPECT_EQ(status->code, 0);
+        EXPECT_EQ(cookedModesMissing(game.slaveModes()), "");
+        EXPECT_EQ(bankBytes(bank), before);
+    }
+}
+
+// ==== hostile terminal input ====
+
+// Junk that decodes to no key at all: sequences cut short by the next one,
+// UTF-8 characters cut short, stray bytes, and one endless sequence.
+std::string keylessJunk(std::size_t bytes, unsigned seed) {
+    std::mt19937 random(seed);
+    auto pick = [&](int low, int high) {
+        return static_cast<char>(std::uniform_int_distribution<int>(low, high)(random));
+    };
+    std::string junk;
+    while (junk.size() < bytes / 2) {
+        switch (random() % 4) {
+            case 0:  // CSI with parameters, cut by whatever comes next
+                junk += "\x1b[";
+                for (int n = static_cast<int>(random() % 12); n > 0; --n) junk += pick(0x30, 0x3F);
+                break;
+            case 1:  // a three-byte UTF-8 character without its last byte
+                junk += pick(0xE0, 0xEF);
+                junk += pick(0x80, 0xBF);
+                break;
+            case 2:  // bytes that neither start nor continue a character
+                junk += random() % 2 ? pick(0xC0, 0xC1) : pick(0xF5, 0xFF);
+                break;
+            default:  // a reply to a query nobody asked, cut short
+                junk += "\x1b[?";
+                for (int n = static_cast<int>(random() % 6); n > 0; --n) junk += pick('0', '9');
+                break;
+        }
+    }
+    junk += "\x1b[";  // and one sequence that never ends
+    while (junk.size() < bytes) junk += "1;2:3;";
+    return junk;
+}
+
+// Random bytes without the keys that would end the entry or the game, or
+// switch the sound on (Enter, Ctrl+C, Ctrl+S, and the letters that end the
+// escape sequences of Enter, F3 and the kitty keys).
+std::string randomKeys(std::size_t bytes, unsigned seed) {
+    const std::set<char> unwanted = {'\x03', '\r', '\x13', 'M', 'R', 'u', '~'};
+    std::mt19937 random(seed);
+    std::string keys;
+    while (keys.size() < bytes) {
+        const auto byte = static_cast<char>(random() & 0xFF);
+        if (!unwanted.contains(byte)) keys += byte;
+    }
+    return keys;
+}
+
+// Memory may grow by this much at most however much is typed.
+constexpr long kFloodGrowthLimitKb = 48 * 1024;
+constexpr std::size_t kFloodBytes = 4 << 20;  // far more than the limit above allows to keep
+
+// The game's memory figures are taken under AddressSanitizer too: keep its
+// quarantine of freed blocks small, as the growth would otherwise be its.
+std::vector<std::string> floodEnvironment() {
+    const char* inherited = std::getenv("ASAN_OPTIONS");
+    std::string asan = inherited ? std::string(inherited) + ":" : std::string();
+    return {"ASAN_OPTIONS=" + asan + "quarantine_size_mb=4:thread_local_quarantine_size_kb=64"};
+}
+
+TEST(HostileInput, KeylessJunkAtAKeyWaitLeavesItWaitingForARealKey) {
+    BankFolder bank(numberedQuestions(2));
+    auto game = startGame(bank, {.env = floodEnvironment()});
+    ASSERT_TRUE(reach(*game, Place::KeyWait));
+    const long baseline = statusKilobytes(game->pid(), "VmHWM");
+    game->send(keylessJunk(kFloodBytes, 1));
+    // Let the Esc timeout pass, so the next key is not read as part of the junk.
+    game->pump(200ms);
+    game->send("\xff");  // cuts the endless sequence and is no key either
+    game->pump(200ms);
+    const long peak = statusKilobytes(game->pid(), "VmHWM");
+    game->send("nx");
+    ASSERT_TRUE(showsRow(*game, 21, kSoundNote));
+    // Had the junk answered the question, the n would stand in the entry too.
+    EXPECT_TRUE(showsRow(*game, 23, kNotesPrompt + " x"));
+    EXPECT_EQ(game->screen().rowUtf8(20), "") << "sound was switched on";
+    EXPECT_LT(peak - baseline, kFloodGrowthLimitKb) << "grew from " << baseline << " kB";
+    std::cout << "memory: " << baseline << " kB before " << kFloodBytes << " bytes of junk, peak "
+              << peak << " kB after\n";
+}
+
+TEST(HostileInput, RandomKeysAndJunkAtALineEntryThenItStillAnswers) {
+    BankFolder bank(numberedQuestions(2));
+    auto game = startGame(bank, {.env = floodEnvironment()});
+    ASSERT_TRUE(reach(*game, Place::KeyWait));
+    const long baseline = statusKilobytes(game->pid(), "VmHWM");
+    game->send("n");
+    ASSERT_TRUE(showsRow(*game, 23, kNotesPrompt));
+    game->send(randomKeys(kFloodBytes / 2, 2));
+    game->send(keylessJunk(kFloodBytes / 2, 3));
+    // Past the Esc timeout, erase whatever the entry holds and answer it.
+    game->pump(200ms);
+    game->send("\x15");
+    game->pump(200ms);
+    game->send("\x15\r");
+    ASSERT_TRUE(game->waitUntil(
+        [](const VtScreen& s) {
+            return s.rowUtf8(1).find("Luma Vorn Trivia v2.1") != std::string::npos;
+        },
+        kFloodPatience))
+        << "the entry no longer answers; screen:\n"
+        << game->screen().text();
+    const long peak = statusKilobytes(game->pid(), "VmHWM");
+    EXPECT_LT(peak - baseline, kFloodGrowthLimitKb) << "grew from " << baseline << " kB";
+    std::cout << "memory: " << baseline << " kB before " << kFloodBytes
+              << " bytes of random keys and junk, peak " << peak << " kB after\n";
+    EXPECT_TRUE(game->screen().title().empty()) << "typed bytes never reach the terminal";
+}
+
+// ==== hostile question files ====
+
+// Code page 437 glyphs of some bytes a terminal would take for controls.
+const std::map<int, char32_t> kSomeGlyphs = {
+    {0x00, U' '},      {0x01, U'\u263A'}, {0x08, U'\u25D8'}, {0x0E, U'\u266B'}, {0x1A, U'\u2192'},
+    {0x1B, U'\u2190'}, {0x7F, U'\u2302'}, {0x80, U'\u00C7'}, {0x8D, U'\u00EC'}, {0x90, U'\u00C9'},
+    {0x9B, U'\u00A2'}, {0x9F, U'\u0192'}, {0xB0, U'\u2591'}, {0xFF, U'\u00A0'},
+};
+
+// The bytes the console shows as glyphs; the others act (bell, tab, line
+// end, home, clear, cursor moves).
+bool storedAsGlyph(int byte) {
+    constexpr int kActing[] = {7, 9, 10, 11, 12, 13, 28, 29, 30, 31};
+    return std::find(std::begin(kActing), std::end(kActing), byte) == std::end(kActing);
+}
+
+// Every escape sequence the game sends is one the screen renderer and the
+// start-up use (CSI with a known final, or the reverse index; no OSC, DCS or
+// other string), and no C1 control arrives as a UTF-8 character.
+std::string unexpectedOutput(const std::string& bytes) {
+    const std::regex csi(R"(^\x1b\[[<=>?]?[0-9;:]*[ $]?[@ABCDGHJKLPSXchlmqrpu])");
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        if (byte == 0x1B && i + 1 < bytes.size() && bytes[i + 1] == 'M') {
+            ++i;
+        } else if (byte == 0x1B) {
+            std::smatch match;
+            const std::string rest = bytes.substr(i, 24);
+            if (!std::regex_search(rest, match, csi))
+                return "escape sequence " + rest.substr(0, 8) + " at " + std::to_string(i);
+            i += match.length() - 1;
+        } else if (byte == 0xC2 && i + 1 < bytes.size() &&
+                   static_cast<unsigned char>(bytes[i + 1]) < 0xA0) {
+            return "C1 control at " + std::to_string(i);
+        } else if (byte < 0x20 && byte != '\r' && byte != '\n' && byte != '\a' && byte != '\b') {
+            return "control byte " + std::to_string(byte) + " at " + std::to_string(i);
+        }
+    }
+    return {};
+}
+
+// The question text on rows 4 and 5 of a question screen: each byte as its
+// glyph, never as a control, and no two bytes alike (`seen` spans questions).
+void expectGlyphs(const VtScreen& screen, const std::string& text, std::set<char32_t>& seen) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const int row = 4 + static_cast<int>(i) / 80;
+        const char32_t ch = screen.cell(row, 1 + static_cast<int>(i) % 80).ch;
+        const int byte = static_cast<unsigned char>(text[i]);
+        EXPECT_FALSE(ch < 0x20 || (ch >= 0x7F && ch < 0xA0)) << "byte " << byte << " as a control";
+        if (kSomeGlyphs.contains(byte)) {
+            EXPECT_EQ(ch, kSomeGlyphs.at(byte)) << "byte " << byte;
+        }
+        if (byte != 0 && byte != ' ') {
+            EXPECT_TRUE(seen.insert(ch).second) << "byte " << byte << " looks like another";
+        }
+    }
+}
+
+TEST(HostileBank, EveryByteOfQuestionsAndAnswersShowsAsAGlyphOrActsNeverReachingTheTerminal) {
+    // Two questions hold the 246 bytes the console shows as glyphs; the
+    // answers hold every byte 0..255, the acting ones included.
+    std::string glyphs;
+    for (int b = 0; b < 256; ++b) {
+        if (storedAsGlyph(b)) glyphs += static_cast<char>(b);
+    }
+    ASSERT_EQ(glyphs.size(), 246u);
+    std::array<std::string, 4> everyByte;
+    for (int b = 0; b < 256; ++b) everyByte[b / 64] += static_cast<char>(b);
+    const std::array<std::string, 2> texts = {glyphs.substr(0, 128), glyphs.substr(128)};
+    BankFolder bank({{texts[0], everyByte}, {texts[1], everyByte}});
+    const auto before = bankBytes(bank);
+    auto game = startGame(bank);
+    ASSERT_TRUE(reach(*game, Place::KeyWait));
+    game->send("n\r\rn");
+
+    std::set<char32_t> seen;
+    for (int q = 1; q <= 2; ++q) {
+        SCOPED_TRACE("question " + std::to_string(q));
+        ASSERT_TRUE(showsText(*game, "Question: " + std::to_string(q) + " "));
+        ASSERT_TRUE(showsText(*game, kAnswerLine));
+        // Asked in random order: the first text starts with bytes 0 and 1.
+        const bool firstText = game->screen().cell(4, 2).ch == kSomeGlyphs.at(0x01);
+        expectGlyphs(game->screen(), texts[firstText ? 0 : 1], seen);
+        // A wrong answer; the four answer fields are listed after the verdict.
+        game->send("x\r");
+        ASSERT_TRUE(showsText(*game, "Press enter to continue, or enter 'end' to end?"));
+        game->send("\r");
+    }
+    EXPECT_EQ(seen.size(), 244u) << "every glyph byte but 0 and the blank, each its own";
+    ASSERT_TRUE(showsText(*game, "Press Enter to end"));
+    const auto status = pressUntilExit(*game, "\r", kPatience);
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->code, 0);
+    const VtScreen& screen = game->screen();
+    EXPECT_EQ(unexpectedOutput(game->terminalBytes()), "");
+    EXPECT_EQ(screen.title(), "");
+    EXPECT_FALSE(screen.altScreen());
+    EXPECT_EQ(bankBytes(bank), before) << "the game never writes to its files";
+}
+
+TEST(HostileBank, ControlBytesActByTheConsoleRulesAndReachNoTerminal) {
+    // Bell, tab, line ends, home, clear and cursor moves, between text.
+    const std::string acting = "A\aB\tC\nD\vE\fF\rG\x1cH\x1dI\x1eJ\x1fK";
+    BankFolder bank({{acting + " question",
+                      {acting, "\x1b]0;owned\a",
+                       "\x9b"
+                       "2J",
+                       "\x1b[?1049h"}}});
+    const auto before = bankBytes(bank);
+    auto game = startGame(bank);
+    ASSERT_TRUE(reach(*game, Place::KeyWait));
+    game->send("n\r\rn");
+    ASSERT_TRUE(showsText(*game, kAnswerLine));
+    game->send("x\r");
+    ASSERT_TRUE(showsText(*game, "Press enter to continue, or enter 'end' to end?"));
+    game->send("\r");
+    ASSERT_TRUE(showsText(*game, "Press Enter to end"));
+    const auto status = pressUntilExit(*game, "\r", kPatience);
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->code, 0);
+    const VtScreen& screen = game->screen();
+    EXPECT_EQ(unexpectedOutput(game->terminalBytes()), "");
+    EXPECT_EQ(screen.title(), "");
+    EXPECT_FALSE(screen.altScreen());
+    EXPECT_EQ(bankBytes(bank), before);
+}
+
+// A fatal report the game ends with, and nothing else shown after it.
+AssertionResult endsWithReport(PtyProcess& game, const std::string& message) {
+    if (!game.waitForText(kHitAnyKey, kPatience))
+        return AssertionFailure() << "no report; screen:\n" << game.screen().text();
+    const std::regex report(message + kReportTail + "[0-9A-F]{4}:[0-9A-F]{4}");
+    std::string text = game.screen().text();
+    text.erase(std::remove(text.begin(), text.end(), '\n'), text.end());  // reports may wrap
+    if (!std::regex_search(text, report))
+        return AssertionFailure() << "no \"" << message << "\" report; screen:\n"
+                                  << game.screen().text();
+    return AssertionSuccess();
+}
+
+TEST(HostileBank, HugeSparseQuestionFileIsRefusedWithoutBeingRead) {
+    struct Case {
+        std::uintmax_t size;
+        std::string message;
+    };
+    const Case cases[] = {
+        {std::uintmax_t{5} << 30, "Overflow"},  // 5 GiB: 41,943,040 records
+        {2'097'088, "Subscript out of range"},  // the first size past the limit
+        {4'194'239, "Subscript out of range"},  // the last before the count overflows
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.size) + " bytes");
+        BankFolder bank(numberedQuestions(2));
+        std::filesystem::resize_file(bank / "vorn1.dat", c.size);  // sparse: no blocks written
+        auto game = startGame(bank);
+        ASSERT_TRUE(reach(*game, Place::KeyWait));
+        game->send("n\r");
+        ASSERT_TRUE(endsWithReport(*game, c.message));
+        const long long read = bytesRead(game->pid());
+        EXPECT_LT(read, 1LL << 20) << "read " << read << " bytes";
+        const auto status = pressUntilExit(*game, "k", kPatience);
+        ASSERT_TRUE(status);
+        EXPECT_EQ(status->code, 0);
+        EXPECT_EQ(std::filesystem::file_size(bank / "vorn1.dat"), c.size);
+    }
+}
+
+struct BadFile {
+    const char* name;
+    std::function<void(const BankFolder&)> spoil;
+    std::string message;
+};
+
+TEST(HostileBank, FilesThatCannotBeOpenedOrReadGiveTheirReport) {
+    const BadFile cases[] = {
+        {"answer file is a folder",
+         [](const BankFolder& b) {
+             std::filesystem::remove(b / "vorn2.dat");
+             std::filesystem::create_directory(b / "vorn2.dat");
+         },
+         "Path/File access error"},
+        {"answer file is a pipe",
+         [](const BankFolder& b) {
+             std::filesystem::remove(b / "vorn3.dat");
+             ASSERT_EQ(::mkfifo((b / "vorn3.dat").c_str(), 0600), 0);
+         },
+         "Path/File access error"},
+        {"question file is a device",
+         [](const BankFolder& b) {
+             std::filesystem::remove(b / "vorn1.dat");
+             std::filesystem::create_symlink("/dev/zero", b / "vorn1.dat");
+         },
+         "Path/File access error"},
+        {"missing file in a folder that does not exist",
+         [](const BankFolder& b) {
+             std::filesystem::remove(b / "vorn3.dat");
+             std::filesystem::create_symlink("no-such-folder/vorn3.dat", b / "vorn3.dat");
+         },
+         "Path/File access error"},
+        {"question file is a loop of links",
+         [](const BankFolder& b) {
+             std::filesystem::remove(b / "vorn1.dat");
+             std::filesystem::create_symlink("vorn1.dat", b / "vorn1.dat");
+         },
+         "Path/File access error"},
+    };
+    for (const BadFile& c : cases) {
+        SCOPED_TRACE(c.name);
+        BankFolder bank(numberedQuestions(2));
+        c.spoil(bank);
+        auto game = startGame(bank);
+        ASSERT_TRUE(reach(*game, Place::KeyWait));
+        game->send("n\r");
+        ASSERT_TRUE(endsWithReport(*game, c.message));
+        const auto status = pressUntilExit(*game, "k", kPatience);
+        ASSERT_TRUE(status);
+        EXPECT_EQ(status->code, 0);
+        EXPECT_EQ(cookedModesMissing(game->slaveModes()), "");
+    }
+}
+
+TEST(HostileBank, UnreadableFileGivesItsReportWhereRightsCount) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
+    BankFolder bank(numberedQuestions(2));
+    std::filesystem::permissions(bank / "vorn2.dat", std::filesystem::perms::none);
+    auto game = startGame(bank);
+    ASSERT_TRUE(reach(*game, Place::KeyWait));
+    game->send("n\r");
+    ASSERT_TRUE(endsWithReport(*game, "Path/File access error"));
+    EXPECT_TRUE(pressUntilExit(*game, "k", kPatience));
+}
+
+// ==== soak: the largest bank played to its end ====
+
+TEST(Soak, LargestBankAnsweredToTheEndFromPipedInput) {
+    constexpr int kRecords = 16'383;
+    std::vector<BankQuestion> questions;
+    for (int n = 1; n <= kRecords; ++n)
+        questions.push_back({"Soak question " + std::to_string(n) + "?", {"", "", "", "SOAK"}});
+    BankFolder bank(questions);
+    const auto before = bankBytes(bank);
+    {
+        // Sound no, notes, credits, no instructions, then every question
+        // answered right, and the end prompt.
+        std::ofstream keys(bank / "keys", std::ios::binary);
+        keys << "n\r\rn";
+        for (int n = 0; n < kRecords; ++n) keys << "soak\r\r";
+        keys << "\r";
+    }
+    ProcessOptions options;
+    options.argv = {"/bin/sh", "-c", "cat keys | exec \"$0\"", gamePath()};
+    options.workDir = bank.path().string();
+    options.env = gameEnvironment();
+    options.stdoutPipe = true;
+    PtyProcess game(options);
+    const auto status = game.waitForExit(std::chrono::minutes(4));
+    ASSERT_TRUE(status) << "not finished; transcript ends:\n"
+                        << game.pipeBytes().substr(game.pipeBytes().size() - 2000);
+    EXPECT_TRUE(status->exited);
+    EXPECT_EQ(status->code, 0);
+    const std::string& out = game.pipeBytes();
+    const std::string lastPage = out.substr(out.rfind('\f') + 1);
+    EXPECT_NE(lastPage.find("All questions have been exhausted."), std::string::npos) << lastPage;
+    EXPECT_NE(lastPage.find(" 16383  right out of  16383\n"), std::string::npos) << lastPage;
+    EXPECT_EQ(out.find("Wrong!!"), std::string::npos);
+    EXPECT_NE(out.find("Question: 16383 "), std::string::npos);
+    EXPECT_EQ(bankBytes(bank), before);
+
+    rusage usage{};
+    ASSERT_EQ(::getrusage(RUSAGE_CHILDREN, &usage), 0);
+    std::cout << "soak: " << kRecords << " questions, peak memory " << usage.ru_maxrss
+              << " kB, transcript " << out.size() << " bytes\n";
+    RecordProperty("peak_memory_kb", static_cast<int>(usage.ru_maxrss));
+}
+
+}  // namespace
+}  // namespace lumavorn::testing
