@@ -5,8 +5,10 @@
 // return only once everything has been heard.
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -27,7 +29,6 @@ class HandClock final : public MusicWaitHost {
     // A new input: silence, and a fresh budget.
     void reset() {
         engine_.stop();
-        budget_ = kBudget;
         render(kSettleFrames);
         FUZZ_CHECK(!engine_.isPlaying());
         budget_ = kBudget;
@@ -84,14 +85,39 @@ void playOnce(MusicPlayer& player, NoteQueue& queue, const std::string& mml) {
     }
 }
 
+double ticksFrom(FuzzedDataProvider& input) {
+    constexpr double kOdd[] = {0.0,
+                               -0.0,
+                               0.02,
+                               0.5,
+                               65535.4,
+                               65535.5,
+                               -1e-9,
+                               1e300,
+                               std::numeric_limits<double>::infinity(),
+                               std::numeric_limits<double>::quiet_NaN()};
+    if (input.ConsumeBool()) return input.PickValueInArray(kOdd);
+    return input.ConsumeFloatingPointInRange(-10.0, 70000.0);
+}
+
+// Whether tone() must refuse: ticks not 0..65535 once rounded, or a
+// frequency other than 0 and 37..32767 for a tone that would sound at all.
+bool toneRefused(int frequency, double ticks) {
+    if (!(ticks >= 0) || std::nearbyint(ticks) > 65535) return true;
+    const bool sounds = ticks != 0 && std::nearbyint(ticks * 22) != 0;
+    return sounds && frequency != 0 && (frequency < 37 || frequency > 32767);
+}
+
 void toneOnce(MusicPlayer& player, FuzzedDataProvider& input) {
     const int frequency = input.ConsumeIntegralInRange(-40000, 40000);
-    const double ticks = input.ConsumeFloatingPointInRange(-10.0, 70000.0);
+    const double ticks = ticksFrom(input);
+    bool refused = false;
     try {
         player.tone(frequency, ticks);
     } catch (const FatalError&) {
-        return;
+        refused = true;
     }
+    FUZZ_CHECK(refused == toneRefused(frequency, ticks));
     if (ticks == 0) FUZZ_CHECK(!player.isPlaying());
 }
 

@@ -78,6 +78,7 @@ TerminalSession::TerminalSession(int ttyFd, int outFd) : ttyFd_(ttyFd) {
 
 TerminalSession::~TerminalSession() {
     restore();
+    removeNotedHandlers();
     for (int fd : pipe_) {
         if (fd >= 0) ::close(fd);
     }
@@ -100,7 +101,7 @@ void TerminalSession::reenterRawMode() {
 void TerminalSession::restore() {
     if (restored_) return;
     restored_ = true;
-    removeHandlers();
+    removeCrashHandlers();
     if (terminalFd_ >= 0) {
         writeAll(terminalFd_, std::string_view(exitSequence_.data(), exitLength_));
         writeAll(terminalFd_, FrameEncoder::resetSequence());
@@ -110,6 +111,7 @@ void TerminalSession::restore() {
 
 void TerminalSession::installHandlers() {
     liveSession.store(this);
+    notedInstalled_ = true;
     std::size_t slot = 0;
     struct sigaction action {};
     sigemptyset(&action.sa_mask);
@@ -124,12 +126,20 @@ void TerminalSession::installHandlers() {
     ::sigaction(SIGPIPE, &action, &savedActions_[slot]);
 }
 
-void TerminalSession::removeHandlers() {
+// The noted signals keep their handler, which does nothing once no session
+// is live: the program is on its way out and must leave with its own status.
+void TerminalSession::removeCrashHandlers() {
     TerminalSession* self = this;
     if (!liveSession.compare_exchange_strong(self, nullptr)) return;
+    std::size_t slot = kNotedSignals.size();
+    for (int signal : kCrashSignals) ::sigaction(signal, &savedActions_[slot++], nullptr);
+}
+
+void TerminalSession::removeNotedHandlers() {
+    if (!notedInstalled_) return;
+    notedInstalled_ = false;
     std::size_t slot = 0;
     for (int signal : kNotedSignals) ::sigaction(signal, &savedActions_[slot++], nullptr);
-    for (int signal : kCrashSignals) ::sigaction(signal, &savedActions_[slot++], nullptr);
     // SIGPIPE stays ignored: output to a closed reader must never kill the game.
 }
 

@@ -29,8 +29,10 @@ class TerminalSession {
     void setExitSequence(std::string_view sequence);
     // Raw mode again, after the shell may have changed the modes (SIGCONT).
     void reenterRawMode();
-    // Exit sequence, default colours and cursor, termios restored, signal
-    // handlers put back. Safe to call more than once.
+    // Exit sequence, default colours and cursor, termios restored, crash
+    // handlers put back. Safe to call more than once. The program is ending:
+    // until the session goes, SIGTERM, SIGHUP, SIGINT and SIGQUIT are still
+    // caught (and now ignored), so a second one cannot cut the end short.
     void restore();
 
     static constexpr std::size_t kMaxExitSequence = 64;
@@ -38,13 +40,15 @@ class TerminalSession {
   private:
     friend struct SessionSignals;
     void installHandlers();
-    void removeHandlers();
+    void removeCrashHandlers();
+    void removeNotedHandlers();
 
     int ttyFd_;
     int terminalFd_;  // where the reset sequences go, or -1
     int pipe_[2] = {-1, -1};
     bool raw_ = false;
     bool restored_ = false;
+    bool notedInstalled_ = false;  // the handlers of the noted signals are ours
     termios saved_{};
     std::array<char, kMaxExitSequence> exitSequence_{};
     std::size_t exitLength_ = 0;

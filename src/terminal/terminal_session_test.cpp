@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -110,25 +111,55 @@ TEST_F(SessionOnPty, NoTerminalNoModesAndNoEscapes) {
     ::close(fds[0]);
 }
 
+// Runs body in a child process and returns its wait status (-1 if it hung).
+int statusOfChild(const std::function<void()>& body) {
+    const pid_t child = ::fork();
+    if (child < 0) return -1;
+    if (child == 0) {
+        body();
+        ::_exit(0);
+    }
+    int status = 0;
+    pid_t done = 0;
+    for (int tries = 0; tries < 1000 && done == 0; ++tries) {
+        done = ::waitpid(child, &status, WNOHANG);
+        if (done == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (done == 0) ::kill(child, SIGKILL);
+    return done == child ? status : -1;
+}
+
+// A signal ends the program: the terminal is restored on the way to _exit,
+// and a second signal (a hang-up sends SIGHUP while the read fails) must not
+// kill it halfway with another status. Once the session is gone the
+// dispositions are back.
+TEST_F(SessionOnPty, AfterRestoreEndingSignalsNoLongerKillUntilTheSessionGoes) {
+    const int afterRestore = statusOfChild([this] {
+        TerminalSession session(slave_, slave_);
+        session.restore();
+        for (int signal : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) ::raise(signal);
+        ::_exit(7);
+    });
+    ASSERT_TRUE(WIFEXITED(afterRestore)) << "killed by signal " << WTERMSIG(afterRestore);
+    EXPECT_EQ(WEXITSTATUS(afterRestore), 7);
+
+    const int afterSession = statusOfChild([this] {
+        { TerminalSession session(slave_, slave_); }
+        ::raise(SIGTERM);
+    });
+    ASSERT_TRUE(WIFSIGNALED(afterSession));
+    EXPECT_EQ(WTERMSIG(afterSession), SIGTERM);
+}
+
 // A crash in a child process: the terminal is restored, then the signal kills it.
 TEST_F(SessionOnPty, CrashSignalRestoresTheTerminalAndStillKills) {
     for (int crash : {SIGSEGV, SIGABRT, SIGFPE}) {
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
+        const int status = statusOfChild([this, crash] {
             TerminalSession session(slave_, slave_);
             session.setExitSequence(kExit);
             ::raise(crash);
-            ::_exit(0);
-        }
-        int status = 0;
-        pid_t done = 0;
-        for (int tries = 0; tries < 1000 && done == 0; ++tries) {
-            done = ::waitpid(child, &status, WNOHANG);
-            if (done == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        if (done == 0) ::kill(child, SIGKILL);
-        ASSERT_EQ(done, child) << "child hung";
+        });
+        ASSERT_NE(status, -1) << "child hung";
         EXPECT_TRUE(WIFSIGNALED(status)) << crash;
         EXPECT_EQ(WTERMSIG(status), crash);
         EXPECT_NE(drainMaster().find(std::string(kExit) + std::string(kResetTail)),

@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -18,7 +20,6 @@
 #include <random>
 #include <regex>
 #include <set>
-#include <sstream>
 
 #include "support/bank_folder.h"
 #include "support/game_run.h"
@@ -234,8 +235,11 @@ TEST(BrokenOutput, ClosedOrFullStandardOutputStillPlaysToTheEnd) {
         options.env = gameEnvironment();
         PtyProcess game(options);
         ASSERT_TRUE(inRawMode(game));
-        // Sound no, notes, credits, no instructions, one answer, "end", the end prompt.
-        game.send("n\r\rnanswer\rend\r\r");
+        // Sound no, notes, credits, no instructions, one answer, "end"; then the
+        // game waits at its last prompt, unseen, until Enter.
+        game.send("n\r\rnanswer\rend\r");
+        EXPECT_FALSE(game.waitForExit(500ms)) << "ended before its last prompt";
+        game.send("\r");
         const auto status = game.waitForExit(kPatience);
         ASSERT_TRUE(status) << "hangs";
         EXPECT_TRUE(status->exited) << "killed by signal " << status->signal;
@@ -247,34 +251,52 @@ TEST(BrokenOutput, ClosedOrFullStandardOutputStillPlaysToTheEnd) {
 
 // ==== hostile terminal input ====
 
-// Junk that decodes to no key at all: sequences cut short by the next one,
-// UTF-8 characters cut short, stray bytes, and one endless sequence.
-std::string keylessJunk(std::size_t bytes, unsigned seed) {
+// A lone ESC, or a sequence cut off, counts as complete when no byte follows
+// within 40 ms, and what follows is then read afresh: a junk sequence split by
+// a stall of the writer can always turn into keys. So only bytes that can
+// never start or end a key are typed where a key would be taken.
+
+// Bytes no terminal key is made of, however they are split: lone UTF-8
+// continuation bytes, lead bytes without their continuation, and bytes that
+// are never part of UTF-8.
+std::string keylessBytes(std::size_t bytes, unsigned seed) {
+    std::mt19937 random(seed);
+    auto pick = [&](int low, int high) {
+        return static_cast<char>(std::uniform_int_distribution<int>(low, high)(random));
+    };
+    std::string junk;
+    while (junk.size() < bytes) {
+        switch (random() % 3) {
+            case 0:
+                junk += pick(0x80, 0xBF);
+                break;
+            case 1:  // a three-byte character without its last byte, cut by a lead byte
+                junk += pick(0xE0, 0xEF);
+                junk += pick(0x80, 0xBF);
+                junk += pick(0xC0, 0xC1);
+                break;
+            default:
+                junk += pick(0xF5, 0xFF);
+                break;
+        }
+    }
+    return junk;
+}
+
+// Escape sequences cut short by the next one, replies nobody asked for, and
+// one CSI sequence that never ends. What a stall turns them into are digits,
+// punctuation, Esc and Alt keys: no letter.
+std::string escapeJunk(std::size_t bytes, unsigned seed) {
     std::mt19937 random(seed);
     auto pick = [&](int low, int high) {
         return static_cast<char>(std::uniform_int_distribution<int>(low, high)(random));
     };
     std::string junk;
     while (junk.size() < bytes / 2) {
-        switch (random() % 4) {
-            case 0:  // CSI with parameters, cut by whatever comes next
-                junk += "\x1b[";
-                for (int n = static_cast<int>(random() % 12); n > 0; --n) junk += pick(0x30, 0x3F);
-                break;
-            case 1:  // a three-byte UTF-8 character without its last byte
-                junk += pick(0xE0, 0xEF);
-                junk += pick(0x80, 0xBF);
-                break;
-            case 2:  // bytes that neither start nor continue a character
-                junk += random() % 2 ? pick(0xC0, 0xC1) : pick(0xF5, 0xFF);
-                break;
-            default:  // a reply to a query nobody asked, cut short
-                junk += "\x1b[?";
-                for (int n = static_cast<int>(random() % 6); n > 0; --n) junk += pick('0', '9');
-                break;
-        }
+        junk += random() % 2 ? "\x1b[" : "\x1b[?";
+        for (int n = static_cast<int>(random() % 12); n > 0; --n) junk += pick(0x30, 0x3F);
     }
-    junk += "\x1b[";  // and one sequence that never ends
+    junk += "\x1b[";
     while (junk.size() < bytes) junk += "1;2:3;";
     return junk;
 }
@@ -293,52 +315,93 @@ std::string randomKeys(std::size_t bytes, unsigned seed) {
     return keys;
 }
 
-// Memory may grow by this much at most however much is typed.
-constexpr long kFloodGrowthLimitKb = 48 * 1024;
-constexpr std::size_t kFloodBytes = 4 << 20;  // far more than the limit above allows to keep
-
 // The game's memory figures are taken under AddressSanitizer too: keep its
 // quarantine of freed blocks small, as the growth would otherwise be its.
 std::vector<std::string> floodEnvironment() {
     const char* inherited = std::getenv("ASAN_OPTIONS");
     std::string asan = inherited ? std::string(inherited) + ":" : std::string();
-    return {"ASAN_OPTIONS=" + asan + "quarantine_size_mb=4:thread_local_quarantine_size_kb=64"};
+    return {"ASAN_OPTIONS=" + asan + "quarantine_size_mb=1:thread_local_quarantine_size_kb=64"};
 }
 
-TEST(HostileInput, KeylessJunkAtAKeyWaitLeavesItWaitingForARealKey) {
+// Sends a flood in two equal halves. Once the first half has passed, the
+// game's peak memory must grow by less than the second half's size: a game
+// that kept the bytes, or the keys made of them, would grow by more.
+class Flood {
+  public:
+    Flood(PtyProcess& game, std::function<std::string(unsigned)> half)
+        : game_(game), half_(std::move(half)) {}
+
+    void send() {
+        game_.send(half_(1));
+        game_.pump(100ms);
+        afterFirst_ = statusKilobytes(game_.pid(), "VmHWM");
+        const std::string second = half_(2);
+        bytes_ = 2 * second.size();
+        game_.send(second);
+    }
+    // Once the game has shown it took everything.
+    void expectBoundedMemory(const char* what) const {
+        const long peak = statusKilobytes(game_.pid(), "VmHWM");
+        const long limitKb = static_cast<long>(bytes_ / 2 / 1024);
+        EXPECT_LT(peak - afterFirst_, limitKb) << "peak " << peak << " kB";
+        std::cout << what << ": " << bytes_ << " bytes; peak memory " << afterFirst_
+                  << " kB after the first half, " << peak << " kB after the second\n";
+    }
+
+  private:
+    PtyProcess& game_;
+    std::function<std::string(unsigned)> half_;
+    long afterFirst_ = 0;
+    std::size_t bytes_ = 0;
+};
+
+constexpr std::size_t kHalfFlood = 2 << 20;
+
+TEST(HostileInput, KeylessBytesAtAKeyWaitLeaveItWaitingForARealKey) {
     BankFolder bank(numberedQuestions(2));
     auto game = startGame(bank, {.env = floodEnvironment()});
     ASSERT_TRUE(reach(*game, Place::KeyWait));
-    const long baseline = statusKilobytes(game->pid(), "VmHWM");
-    game->send(keylessJunk(kFloodBytes, 1));
-    // Let the Esc timeout pass, so the next key is not read as part of the junk.
-    game->pump(200ms);
-    game->send("\xff");  // cuts the endless sequence and is no key either
-    game->pump(200ms);
-    const long peak = statusKilobytes(game->pid(), "VmHWM");
+    Flood flood(*game, [](unsigned seed) { return keylessBytes(kHalfFlood, seed); });
+    flood.send();
     game->send("nx");
     ASSERT_TRUE(showsRow(*game, 21, kSoundNote));
     // Had the junk answered the question, the n would stand in the entry too.
     EXPECT_TRUE(showsRow(*game, 23, kNotesPrompt + " x"));
     EXPECT_EQ(game->screen().rowUtf8(20), "") << "sound was switched on";
-    EXPECT_LT(peak - baseline, kFloodGrowthLimitKb) << "grew from " << baseline << " kB";
-    std::cout << "memory: " << baseline << " kB before " << kFloodBytes << " bytes of junk, peak "
-              << peak << " kB after\n";
+    flood.expectBoundedMemory("keyless bytes at the sound question");
+}
+
+TEST(HostileInput, EscapeJunkAtAKeyWaitForYOrNIsPassedOver) {
+    BankFolder bank(numberedQuestions(2));
+    auto game = startGame(bank, {.env = floodEnvironment()});
+    ASSERT_TRUE(reach(*game, Place::KeyWait));
+    game->send("n\r\r");
+    ASSERT_TRUE(showsText(*game, kInstructionsQuestion));
+    Flood flood(*game, [](unsigned seed) { return escapeJunk(kHalfFlood, seed); });
+    flood.send();
+    // A byte that ends the endless sequence and is no key; a letter would be
+    // taken as its final byte.
+    game->send("\xff");
+    game->send("n");
+    ASSERT_TRUE(game->waitForText(kAnswerLine, kFloodPatience)) << game->screen().text();
+    EXPECT_TRUE(showsText(*game, "Question: 1 "));
+    flood.expectBoundedMemory("escape junk at the instructions question");
 }
 
 TEST(HostileInput, RandomKeysAndJunkAtALineEntryThenItStillAnswers) {
     BankFolder bank(numberedQuestions(2));
     auto game = startGame(bank, {.env = floodEnvironment()});
     ASSERT_TRUE(reach(*game, Place::KeyWait));
-    const long baseline = statusKilobytes(game->pid(), "VmHWM");
     game->send("n");
     ASSERT_TRUE(showsRow(*game, 23, kNotesPrompt));
-    game->send(randomKeys(kFloodBytes / 2, 2));
-    game->send(keylessJunk(kFloodBytes / 2, 3));
+    Flood flood(*game, [](unsigned seed) {
+        return randomKeys(kHalfFlood / 2, seed) + escapeJunk(kHalfFlood / 2, seed + 10);
+    });
+    flood.send();
     // Past the Esc timeout, erase whatever the entry holds and answer it.
-    game->pump(200ms);
+    game->pump(100ms);
     game->send("\x15");
-    game->pump(200ms);
+    game->pump(100ms);
     game->send("\x15\r");
     ASSERT_TRUE(game->waitUntil(
         [](const VtScreen& s) {
@@ -347,10 +410,7 @@ TEST(HostileInput, RandomKeysAndJunkAtALineEntryThenItStillAnswers) {
         kFloodPatience))
         << "the entry no longer answers; screen:\n"
         << game->screen().text();
-    const long peak = statusKilobytes(game->pid(), "VmHWM");
-    EXPECT_LT(peak - baseline, kFloodGrowthLimitKb) << "grew from " << baseline << " kB";
-    std::cout << "memory: " << baseline << " kB before " << kFloodBytes
-              << " bytes of random keys and junk, peak " << peak << " kB after\n";
+    flood.expectBoundedMemory("random keys and escape junk at the notes' prompt");
     EXPECT_TRUE(game->screen().title().empty()) << "typed bytes never reach the terminal";
 }
 
