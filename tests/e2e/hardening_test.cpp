@@ -3,7 +3,6 @@
 // that try to take the terminal over or cannot be opened, output that goes
 // nowhere, and a bank of the largest size played to its end.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -317,7 +316,7 @@ std::string randomKeys(std::size_t bytes, unsigned seed) {
 
 // The game's memory figures are taken under AddressSanitizer too: keep its
 // quarantine of freed blocks small, as the growth would otherwise be its.
-std::vector<std::string> floodEnvironment() {
+std::vector<std::string> measuredEnvironment() {
     const char* inherited = std::getenv("ASAN_OPTIONS");
     std::string asan = inherited ? std::string(inherited) + ":" : std::string();
     return {"ASAN_OPTIONS=" + asan + "quarantine_size_mb=1:thread_local_quarantine_size_kb=64"};
@@ -359,7 +358,7 @@ constexpr std::size_t kHalfFlood = 2 << 20;
 
 TEST(HostileInput, KeylessBytesAtAKeyWaitLeaveItWaitingForARealKey) {
     BankFolder bank(numberedQuestions(2));
-    auto game = startGame(bank, {.env = floodEnvironment()});
+    auto game = startGame(bank, {.env = measuredEnvironment()});
     ASSERT_TRUE(reach(*game, Place::KeyWait));
     Flood flood(*game, [](unsigned seed) { return keylessBytes(kHalfFlood, seed); });
     flood.send();
@@ -373,7 +372,7 @@ TEST(HostileInput, KeylessBytesAtAKeyWaitLeaveItWaitingForARealKey) {
 
 TEST(HostileInput, EscapeJunkAtAKeyWaitForYOrNIsPassedOver) {
     BankFolder bank(numberedQuestions(2));
-    auto game = startGame(bank, {.env = floodEnvironment()});
+    auto game = startGame(bank, {.env = measuredEnvironment()});
     ASSERT_TRUE(reach(*game, Place::KeyWait));
     game->send("n\r\r");
     ASSERT_TRUE(showsText(*game, kInstructionsQuestion));
@@ -390,7 +389,7 @@ TEST(HostileInput, EscapeJunkAtAKeyWaitForYOrNIsPassedOver) {
 
 TEST(HostileInput, RandomKeysAndJunkAtALineEntryThenItStillAnswers) {
     BankFolder bank(numberedQuestions(2));
-    auto game = startGame(bank, {.env = floodEnvironment()});
+    auto game = startGame(bank, {.env = measuredEnvironment()});
     ASSERT_TRUE(reach(*game, Place::KeyWait));
     game->send("n");
     ASSERT_TRUE(showsRow(*game, 23, kNotesPrompt));
@@ -650,28 +649,55 @@ TEST(HostileBank, UnreadableFileGivesItsReportWhereRightsCount) {
 
 TEST(Soak, LargestBankAnsweredToTheEndFromPipedInput) {
     constexpr int kRecords = 16'383;
+    constexpr int kParts = 4;
     std::vector<BankQuestion> questions;
     for (int n = 1; n <= kRecords; ++n)
         questions.push_back({"Soak question " + std::to_string(n) + "?", {"", "", "", "SOAK"}});
     BankFolder bank(questions);
     const auto before = bankBytes(bank);
-    {
-        // Sound no, notes, credits, no instructions, then every question
-        // answered right, and the end prompt.
-        std::ofstream keys(bank / "keys", std::ios::binary);
-        keys << "n\r\rn";
-        for (int n = 0; n < kRecords; ++n) keys << "soak\r\r";
-        keys << "\r";
-    }
+
     ProcessOptions options;
-    options.argv = {"/bin/sh", "-c", "cat keys | exec \"$0\"", gamePath()};
+    options.argv = {gamePath()};
     options.workDir = bank.path().string();
     options.env = gameEnvironment();
+    for (auto& setting : measuredEnvironment()) options.env.push_back(setting);
+    options.stdinPipe = true;
     options.stdoutPipe = true;
     PtyProcess game(options);
-    const auto status = game.waitForExit(std::chrono::minutes(4));
-    ASSERT_TRUE(status) << "not finished; transcript ends:\n"
-                        << game.pipeBytes().substr(game.pipeBytes().size() - 2000);
+    // Waits until the transcript holds `text` past what was seen before. A
+    // page reaches the transcript when the next one begins.
+    std::size_t seen = 0;
+    const auto reaches = [&](const std::string& text) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+        while (std::chrono::steady_clock::now() < deadline) {
+            const auto at = game.pipeBytes().find(text, seen);
+            if (at != std::string::npos) {
+                seen = at + text.size();
+                return true;
+            }
+            game.pump(50ms);
+        }
+        return false;
+    };
+
+    // Sound no, notes, credits, no instructions; then the questions answered
+    // right a part at a time, the memory's peak taken at the start of each
+    // part and at the end.
+    game.send("n\r\rn");
+    ASSERT_TRUE(reaches(kInstructionsQuestion));
+    std::vector<long> peaks{statusKilobytes(game.pid(), "VmHWM")};
+    for (int part = 1; part <= kParts; ++part) {
+        const int last = part == kParts ? kRecords : part * kRecords / kParts;
+        std::string keys;
+        for (int n = (part - 1) * kRecords / kParts; n < last; ++n) keys += "soak\r\r";
+        game.send(keys);
+        const std::string next = "Question: " + std::to_string(last) + " ";
+        ASSERT_TRUE(reaches(next)) << "not reached: " << next;
+        peaks.push_back(statusKilobytes(game.pid(), "VmHWM"));
+    }
+    game.send("\r");
+    const auto status = game.waitForExit(std::chrono::minutes(1));
+    ASSERT_TRUE(status);
     EXPECT_TRUE(status->exited);
     EXPECT_EQ(status->code, 0);
     const std::string& out = game.pipeBytes();
@@ -679,14 +705,18 @@ TEST(Soak, LargestBankAnsweredToTheEndFromPipedInput) {
     EXPECT_NE(lastPage.find("All questions have been exhausted."), std::string::npos) << lastPage;
     EXPECT_NE(lastPage.find(" 16383  right out of  16383\n"), std::string::npos) << lastPage;
     EXPECT_EQ(out.find("Wrong!!"), std::string::npos);
-    EXPECT_NE(out.find("Question: 16383 "), std::string::npos);
     EXPECT_EQ(bankBytes(bank), before);
 
-    rusage usage{};
-    ASSERT_EQ(::getrusage(RUSAGE_CHILDREN, &usage), 0);
-    std::cout << "soak: " << kRecords << " questions, peak memory " << usage.ru_maxrss
-              << " kB, transcript " << out.size() << " bytes\n";
-    RecordProperty("peak_memory_kb", static_cast<int>(usage.ru_maxrss));
+    // Flat: nothing grows with the questions asked. A few hundred bytes kept
+    // per question would add megabytes over the run.
+    std::cout << "soak: " << kRecords << " questions, transcript " << out.size()
+              << " bytes; peak memory at question 1: " << peaks[0] << " kB";
+    for (int part = 1; part < kParts; ++part)
+        std::cout << ", " << part * kRecords / kParts + 1 << ": " << peaks[static_cast<std::size_t>(part)] << " kB";
+    std::cout << ", end: " << peaks.back() << " kB\n";
+    EXPECT_LT(peaks.back() - peaks[1], 1024) << "peak grew from " << peaks[1] << " to "
+                                             << peaks.back() << " kB";
+    RecordProperty("peak_memory_kb", static_cast<int>(peaks.back()));
 }
 
 }  // namespace
