@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -34,7 +35,7 @@ using testing::VtScreen;
 constexpr auto kPatience = 30s;
 constexpr auto kThemePatience = 300s;
 constexpr auto kIdleWindow = 10s;
-constexpr int kEchoKeys = 300;
+constexpr int kEchoKeys = 1000;
 constexpr int kKeysPerLine = 25;  // then the entry is emptied, so it stays on one row
 
 // utime + stime of every thread of the process, in seconds.
@@ -49,20 +50,33 @@ double cpuSeconds(pid_t pid) {
     return ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
 }
 
-// Time on a CPU of every thread now alive, in seconds, to the nanosecond
+// Time on a CPU of each thread now alive, in nanoseconds, by thread id
 // (the ticks of /proc/PID/stat are 10 ms: 0.1 % of a 10 s window).
-double schedSeconds(pid_t pid) {
+std::map<std::string, double> schedNanoseconds(pid_t pid) {
     const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
     std::error_code error;
-    double total = 0;
+    std::map<std::string, double> byThread;
     // Threads may come and go meanwhile: no throwing increments.
     for (std::filesystem::directory_iterator task(tasks, error), end; !error && task != end;
          task.increment(error)) {
         std::ifstream in(task->path() / "schedstat");
         double nanoseconds = 0;
-        if (in >> nanoseconds) total += nanoseconds / 1e9;
+        if (in >> nanoseconds) byThread[task->path().filename().string()] = nanoseconds;
     }
-    return total;
+    return byThread;
+}
+
+// On-CPU seconds between two readings: what each thread alive at the end used
+// since the first (all of it for a thread started meanwhile). A thread that
+// ended meanwhile is not counted; /proc/PID/stat's total keeps it.
+double schedSecondsBetween(const std::map<std::string, double>& before,
+                           const std::map<std::string, double>& after) {
+    double total = 0;
+    for (const auto& [thread, nanoseconds] : after) {
+        const auto earlier = before.find(thread);
+        total += nanoseconds - (earlier == before.end() ? 0 : earlier->second);
+    }
+    return total / 1e9;
 }
 
 struct CpuUse {
@@ -73,12 +87,12 @@ struct CpuUse {
 // CPU used over the window; the screen is read meanwhile.
 CpuUse cpuWhileWaiting(PtyProcess& process) {
     const double before = cpuSeconds(process.pid());
-    const double schedBefore = schedSeconds(process.pid());
+    const auto schedBefore = schedNanoseconds(process.pid());
     const auto start = Clock::now();
     while (Clock::now() - start < kIdleWindow) process.pump(200ms);
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     return {100.0 * (cpuSeconds(process.pid()) - before) / seconds,
-            1e6 * (schedSeconds(process.pid()) - schedBefore) / seconds};
+            1e6 * schedSecondsBetween(schedBefore, schedNanoseconds(process.pid())) / seconds};
 }
 
 bool waitForRow(PtyProcess& process, int row, const std::string& text) {
@@ -245,10 +259,13 @@ void printTable(const Figures& f) {
         "(%d keys each, taking turns; stat: utime+stime of all threads, %% of a core;\n"
         " schedstat: on-CPU microseconds per second)\n",
         kEchoKeys);
-    row("CPU % at a key wait", f.atKeyWait.percent, 0, "under 0.5 % of a core");
-    row("CPU % at a line entry", f.atLineEntry.percent, 0, "under 0.5 % of a core");
-    row("CPU % while the theme is handed over", f.duringTheme.percent, 0, "under 2 % of a core");
-    row("CPU % at a prompt, theme handed over", f.withMusic.percent, 0, "under 2 % of a core");
+    // The table takes the on-CPU time, which is exact; stat's ticks agree
+    // within their 0.1 % steps.
+    const auto percent = [](const CpuUse& use) { return use.microsPerSecond / 1e4; };
+    row("CPU % at a key wait", percent(f.atKeyWait), 0, "under 0.5 % of a core");
+    row("CPU % at a line entry", percent(f.atLineEntry), 0, "under 0.5 % of a core");
+    row("CPU % while the theme is handed over", percent(f.duringTheme), 0, "under 2 % of a core");
+    row("CPU % at a prompt, theme handed over", percent(f.withMusic), 0, "under 2 % of a core");
     row("key echo median ms (vs cat)", median, floorMedian, "within 2x of cat; under 1 ms");
     row("key echo p99 ms (vs cat)", p99, floorP99, "within 2x of cat");
 }

@@ -46,10 +46,18 @@ void startUp(TextConsole& console) {
     console.clear();
 }
 
+// Counts the animation's frames instead of pacing them.
+class FrameCounter final : public FramePacer {
+  public:
+    void frameDone() override { ++frames; }
+    int frames = 0;
+};
+
 // Steps 1 to 8 of the title sequence: 235 frames of locate and writeLine.
-void title(TextConsole& console) {
-    UnpacedFrames unpaced;
-    drawTitle(console, unpaced);
+int title(TextConsole& console) {
+    FrameCounter counter;
+    drawTitle(console, counter);
+    return counter.frames;
 }
 
 // A question with its answer, judged and listed, as the quiz writes it.
@@ -86,7 +94,8 @@ void questionScreen(TextConsole& console) {
 
 struct Phase {
     const char* name;
-    std::vector<Screen> frames;
+    std::vector<Screen> frames;  // the console's state after each operation
+    int shown = 1;               // frames the player sees: the animation's, or one screen
 };
 
 std::vector<Phase> recordPhases() {
@@ -94,8 +103,8 @@ std::vector<Phase> recordPhases() {
     Keyboard keyboard;
     TextConsole console(recorder, keyboard);
     startUp(console);
-    title(console);
-    Phase titlePhase{"title (steps 1-8)", std::move(recorder.frames)};
+    const int titleFrames = title(console);
+    Phase titlePhase{"title", std::move(recorder.frames), titleFrames};
     recorder.frames.clear();
     questionScreen(console);
     return {std::move(titlePhase), Phase{"question screen", std::move(recorder.frames)}};
@@ -281,22 +290,33 @@ int main() {
         keepFastest(ours, runRenderer(phases));
         keepFastest(curses, runCurses(phases));
     }
-    std::printf("%-18s %7s | %-28s | %-28s\n", "", "", "ScreenRenderer", "ncurses");
-    std::printf("%-18s %7s | %9s %10s %7s | %9s %10s %7s\n", "phase", "presents", "bytes",
-                "us/present", "screen", "bytes", "us/present", "screen");
+    std::printf("%-16s %6s %8s | %-28s | %-28s\n", "", "", "", "ScreenRenderer", "ncurses");
+    std::printf("%-16s %6s %8s | %9s %10s %7s | %9s %10s %7s\n", "phase", "frames", "presents",
+                "bytes", "us/present", "screen", "bytes", "us/present", "screen");
     for (std::size_t i = 0; i < phases.size(); ++i) {
-        std::printf("%-18s %7zu | %9llu %10.1f %7s | %9llu %10.1f %7s\n", phases[i].name,
-                    phases[i].frames.size(), static_cast<unsigned long long>(ours[i].bytes),
-                    ours[i].microsPerFrame, ours[i].correct ? "ok" : "WRONG",
+        std::printf("%-16s %6d %8zu | %9llu %10.1f %7s | %9llu %10.1f %7s\n", phases[i].name,
+                    phases[i].shown, phases[i].frames.size(),
+                    static_cast<unsigned long long>(ours[i].bytes), ours[i].microsPerFrame,
+                    ours[i].correct ? "ok" : "WRONG",
                     static_cast<unsigned long long>(curses[i].bytes), curses[i].microsPerFrame,
                     curses[i].correct ? "ok" : "WRONG");
     }
+    std::printf("(a present is one console operation handed to the screen; best of %d runs)\n",
+                kRuns);
+    // The table: per frame the player sees.
     for (std::size_t i = 0; i < phases.size(); ++i) {
-        const std::string bytes = std::string("Screen bytes: ") + phases[i].name + " (vs ncurses)";
-        const std::string time = std::string("Screen us/present: ") + phases[i].name + " (vs ncurses)";
-        lumavorn::bench::row(bytes.c_str(), static_cast<double>(ours[i].bytes),
-                             static_cast<double>(curses[i].bytes), "fewer bytes than ncurses");
-        lumavorn::bench::row(time.c_str(), ours[i].microsPerFrame, curses[i].microsPerFrame,
+        const double shown = phases[i].shown;
+        const double presents = static_cast<double>(phases[i].frames.size());
+        const std::string what = phases[i].name + std::string(" (") +
+                                 std::to_string(phases[i].shown) +
+                                 (phases[i].shown == 1 ? " frame" : " frames") + ")";
+        const std::string bytes = "Screen bytes per frame, " + what + " (vs ncurses)";
+        const std::string time = "Screen us per frame, " + what + " (vs ncurses)";
+        lumavorn::bench::row(bytes.c_str(), static_cast<double>(ours[i].bytes) / shown,
+                             static_cast<double>(curses[i].bytes) / shown,
+                             "fewer bytes than ncurses");
+        lumavorn::bench::row(time.c_str(), ours[i].microsPerFrame * presents / shown,
+                             curses[i].microsPerFrame * presents / shown,
                              "no more time than ncurses");
     }
     return 0;

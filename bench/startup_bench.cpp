@@ -1,9 +1,11 @@
 // Start-up time, title frame pacing and peak memory of the real game in a
-// pseudo-terminal. Answers the terminal queries the game makes at start-up
+// pseudo-terminal, and the peak memory of a soak over the largest bank. Answers the terminal queries the game makes at start-up
 // the way a terminal without the kitty keyboard protocol does.
+#include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +21,7 @@
 #include <vector>
 
 #include "bench/bench_table.h"
+#include "support/bank_folder.h"
 
 namespace {
 
@@ -110,7 +113,8 @@ std::vector<double> frameIntervals(const std::string& program, const std::string
     }
     finish(child);
     // A frame of the rising word is four console operations, so up to four
-    // writes: reads less than 4 ms apart belong to one frame.
+    // writes: reads less than 4 ms apart belong to one frame. (The game sends
+    // each frame in one write as a rule.)
     std::vector<double> intervals;
     Clock::time_point frameStart = arrivals.empty() ? Clock::time_point{} : arrivals.front();
     for (std::size_t i = 1; i < arrivals.size(); ++i) {
@@ -124,17 +128,24 @@ std::vector<double> frameIntervals(const std::string& program, const std::string
     return intervals;
 }
 
-long peakResidentKiB(pid_t pid) {
+// A field of /proc/PID/status in KiB ("VmHWM", "RssAnon", ...), or -1.
+long statusKiB(pid_t pid, const std::string& field) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     std::string line;
     while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+        if (line.rfind(field + ":", 0) == 0) return std::atol(line.c_str() + field.size() + 1);
     return -1;
 }
 
+struct GameMemory {
+    long peakKib = -1;  // peak resident memory
+    long anonKib = -1;  // of the resident memory now: the game's own (heap, stacks)
+    long fileKib = -1;  // and pages of the program and its libraries, shared
+};
+
 // A whole game with sound on the shipped bank: title, notes, credits with
-// the theme, appeal, one question, end; peak memory read at the last prompt.
-long gamePeakMemory(const std::string& program, const std::string& workDir) {
+// the theme, appeal, one question, end; memory read at the last prompt.
+GameMemory gameMemory(const std::string& program, const std::string& workDir) {
     Child child = spawn(program, workDir);
     std::string seen;
     auto waitFor = [&](const char* text, int seconds) {
@@ -149,7 +160,7 @@ long gamePeakMemory(const std::string& program, const std::string& workDir) {
         return false;
     };
     auto type = [&](const char* bytes) { (void)!::write(child.master, bytes, std::strlen(bytes)); };
-    long kib = -1;
+    GameMemory memory;
     if (waitFor("sound?", 10)) {
         type("y");
         if (waitFor("continue", 5)) type("\r");
@@ -157,10 +168,49 @@ long gamePeakMemory(const std::string& program, const std::string& workDir) {
         if (waitFor("(Y or N)", 5)) type("n");
         if (waitFor(">> ", 5)) type("x\r");
         if (waitFor("'end'", 5)) type("end\r");
-        if (waitFor("Press Enter to end", 15)) kib = peakResidentKiB(child.pid);
+        if (waitFor("Press Enter to end", 15))
+            memory = {statusKiB(child.pid, "VmHWM"), statusKiB(child.pid, "RssAnon"),
+                      statusKiB(child.pid, "RssFile")};
     }
     finish(child);
-    return kib;
+    return memory;
+}
+
+// The soak: a bank of 16,383 questions (the most the game can ask), every
+// one answered right from redirected input, the transcript going to
+// /dev/null; peak memory from the kernel's account of the ended game.
+long soakPeakMemory(const std::string& program) {
+    constexpr int kRecords = 16'383;
+    std::vector<lumavorn::testing::BankQuestion> questions;
+    for (int n = 1; n <= kRecords; ++n)
+        questions.push_back({"Soak question " + std::to_string(n) + "?", {"", "", "", "SOAK"}});
+    lumavorn::testing::BankFolder bank(questions);
+    const std::string keysPath = (bank / "keys").string();
+    {
+        std::ofstream keys(keysPath, std::ios::binary);
+        keys << "n\r\rn";
+        for (int n = 0; n < kRecords; ++n) keys << "soak\r\r";
+        keys << "\r";
+    }
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::setsid();  // no controlling terminal: the game reads and writes only its pipes
+        const int keys = ::open(keysPath.c_str(), O_RDONLY);
+        const int nowhere = ::open("/dev/null", O_WRONLY);
+        if (keys < 0 || nowhere < 0 || ::chdir(bank.path().c_str()) != 0) ::_exit(127);
+        ::dup2(keys, STDIN_FILENO);
+        ::dup2(nowhere, STDOUT_FILENO);
+        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+        ::setenv("LUMAVORN_NO_PACING", "1", 1);
+        ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (pid < 0 || ::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0)
+        return -1;
+    return usage.ru_maxrss;
 }
 
 }  // namespace
@@ -180,22 +230,48 @@ int main(int argc, char** argv) {
     const double oursMs = median(ours), floorMs = median(theirs);
     std::printf("start-up to the first title frame: %.2f ms (floor %.2f ms, +%.2f ms)\n", oursMs,
                 floorMs, oursMs - floorMs);
-    lumavorn::bench::row("Start-up to first frame (median ms)", oursMs, floorMs,
-                         "within 10 ms of the floor");
+    lumavorn::bench::differenceRow("Start-up to first frame, median ms (vs a minimal program)",
+                                   oursMs, floorMs, "within 10 ms of the floor");
 
-    const std::vector<double> intervals = frameIntervals(game, data);
+    // Pacing over three showings of the title. One frame of the rising word
+    // changes nothing on the screen (the window has just scrolled the word
+    // to where that frame puts it) and so sends nothing: its neighbours
+    // arrive two periods apart. Each interval is therefore measured against
+    // the nearest whole number of periods.
+    constexpr double kPeriodMs = 17.0;
+    std::vector<double> intervals, deviation;
+    int skipped = 0;
+    for (int showing = 0; showing < 3; ++showing) {
+        for (double interval : frameIntervals(game, data)) {
+            const double periods = std::max(1.0, std::round(interval / kPeriodMs));
+            if (periods > 1) ++skipped;
+            intervals.push_back(interval);
+            deviation.push_back(std::fabs(interval - periods * kPeriodMs));
+        }
+    }
     if (!intervals.empty()) {
-        std::vector<double> deviation;
-        for (double interval : intervals) deviation.push_back(std::fabs(interval - 17.0));
-        std::printf("title frames: %zu intervals, median %.2f ms, p99 deviation from 17 ms %.2f ms\n",
-                    intervals.size(), median(intervals), percentile(deviation, 0.99));
-        lumavorn::bench::row("Title frame pacing (p99 |interval-17ms|, ms)",
-                             percentile(deviation, 0.99), 2.0, "at most 2 ms");
+        std::printf(
+            "title frames: %zu intervals over 3 showings (%d of them over a frame that sends "
+            "nothing), median %.2f ms, deviation from the schedule: median %.3f ms, p99 %.3f ms, "
+            "largest %.3f ms\n",
+            intervals.size(), skipped, median(intervals), median(deviation),
+            percentile(deviation, 0.99), percentile(deviation, 1.0));
+        lumavorn::bench::row("Title frame pacing, p99 of abs(interval - 17 ms) (ms)",
+                             percentile(deviation, 0.99), 0, "at most 2 ms");
     }
 
-    const long kib = gamePeakMemory(game, data);
-    std::printf("peak resident memory of a game with sound: %ld KiB\n", kib);
-    lumavorn::bench::row("Peak memory, game with sound (KiB)", static_cast<double>(kib), 0,
-                         "report");
+    const GameMemory memory = gameMemory(game, data);
+    std::printf("peak resident memory of a game with sound: %ld KiB; at its end %ld KiB of its "
+                "own and %ld KiB of program and library pages\n",
+                memory.peakKib, memory.anonKib, memory.fileKib);
+    lumavorn::bench::row("Peak memory, game with sound (KiB)", static_cast<double>(memory.peakKib),
+                         0, "report");
+    lumavorn::bench::row("Memory of its own at the end of that game (KiB)",
+                         static_cast<double>(memory.anonKib), 0, "report");
+
+    const long soakKib = soakPeakMemory(game);
+    std::printf("peak resident memory of the soak over 16,383 questions: %ld KiB\n", soakKib);
+    lumavorn::bench::row("Peak memory, soak over 16,383 questions (KiB)",
+                         static_cast<double>(soakKib), 0, "report");
     return 0;
 }
