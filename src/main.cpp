@@ -8,7 +8,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
-#include <new>
 #include <string_view>
 #include <thread>
 
@@ -71,21 +70,6 @@ struct ScreenOutput {
         if (transcript) transcript->finish();
     }
 };
-
-void playGame(TextConsole& console, GameContext& context) {
-    try {
-        runGame(context);
-        console.runProgramEndHooks();
-    } catch (const FatalError& error) {
-        console.fatalReport(error);
-    } catch (const BreakRequested&) {
-        console.breakReport();
-    } catch (const InputExhausted&) {
-        console.runProgramEndHooks();
-    } catch (const std::bad_alloc&) {
-        console.fatalReport(FatalError{"Out of memory", FailureModule::Game, 0xFFFF});
-    }
-}
 
 int run() {
     const bool inTty = ::isatty(STDIN_FILENO);
@@ -159,7 +143,7 @@ int run() {
         if (screen.renderer) screen.renderer->redraw();
     };
     input.start();
-    playGame(console, context);
+    playGame(context);
     audioOpener.join();
     audio.reset();
     screen.finish();

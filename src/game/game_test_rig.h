@@ -23,6 +23,7 @@
 #include "bank/scratch_folder.h"
 #include "console/console_test_support.h"
 #include "game/game_context.h"
+#include "game/run_game.h"
 #include "sound/music_player.h"
 #include "sound/note_queue.h"
 #include "sound/offline_host.h"
@@ -62,6 +63,20 @@ inline std::vector<BankQuestion> numberedQuestions(int n) {
         questions.push_back({"Question " + number + "?", {"A" + number, "", "", ""}});
     }
     return questions;
+}
+
+// The bank the saved reference screens (tests/reference) were made with.
+// Played at noon, it deals record 2 first.
+inline const std::vector<BankQuestion>& referenceBank() {
+    static const std::vector<BankQuestion> bank = {
+        {"In which year of the Ember Reach colony did the first Luma Vorn series begin?",
+         {"12", "TWELVE", "XII", "THE TWELFTH"}},
+        {"What was the name of the escort that crossed the Ember Reach beside the Luma Vorn on "
+         "its maiden voyage?",
+         {"HALDEN", "THE HALDEN", "", "HALDEN  ESCORT"}},
+        {"Which colour is the beacon of Vorn Station?", {"RED", "", "", ""}},
+    };
+    return bank;
 }
 
 // Something the script does when a text appears on a row of the screen.
@@ -268,6 +283,11 @@ class GameRig {
     }
 
     // Runs steps of the game as main does: every end comes back here.
+    // The whole game, from the start to whichever end the script leads it to.
+    GameEnd playWholeGame() {
+        return run([this] { runGame(context); });
+    }
+
     GameEnd run(const std::function<void()>& steps) {
         keyboard.streamEnded();
         try {

@@ -17,10 +17,6 @@ constexpr std::string_view kWaitLine = "Please Wait For Music To End";
 constexpr std::string_view kAnyKey = "Press any key to continue.";
 constexpr std::string_view kInstructionsHeading = "INSTRUCTIONS FOR LUMA VORN TRIVIA";
 
-GameEnd playGame(GameRig& rig) {
-    return rig.run([&] { runGame(rig.context); });
-}
-
 std::size_t leadingBlanks(const std::string& text) {
     const auto first = text.find_first_not_of(' ');
     return first == std::string::npos ? text.size() : first;
@@ -52,7 +48,7 @@ TEST(Credits, LayoutWithItsHeadingProseSignatureAndPrompt) {
         SCOPED_TRACE(soundKey);
         GameRig rig;
         const auto& credits = rig.snapshot(rig.throughOpening(soundKey).credits);
-        playGame(rig);
+        rig.playWholeGame();
         ASSERT_TRUE(credits.has_value());
         const Screen& s = *credits;
 
@@ -89,7 +85,7 @@ TEST(Credits, TheWaitLineShowsOnlyWhileTheThemeIsHandedOver) {
             queuedThen = rig.queued();
         };
         const auto& credits = rig.snapshot(rig.throughOpening(soundOn ? "y" : "n").credits);
-        playGame(rig);
+        rig.playWholeGame();
 
         ASSERT_TRUE(credits.has_value());
         EXPECT_EQ(rowTrimmed(*credits, 25), "");
@@ -121,7 +117,7 @@ TEST(Credits, TheEraseCoversColumns24To56WithOrWithoutSound) {
             }
         };
         const auto& credits = rig.snapshot(opening.credits);
-        playGame(rig);
+        rig.playWholeGame();
 
         ASSERT_TRUE(credits.has_value());
         for (int column = 1; column <= kColumns; ++column) {
@@ -140,7 +136,7 @@ TEST(Credits, KeysTypedAfterTheEnterAnswerTheInstructionsQuestionAtOnce) {
     opening.appeal.keys.clear();
     const auto& instructions = rig.snapshot(25, std::string(kAnyKey));
 
-    EXPECT_EQ(playGame(rig), kInputExhausted);  // waiting for any key, none left
+    EXPECT_EQ(rig.playWholeGame(), kInputExhausted);  // waiting for any key, none left
     EXPECT_TRUE(instructions.has_value());
     EXPECT_EQ(rig.state.instructionsKey, "y");
 }
@@ -151,7 +147,7 @@ TEST(Appeal, LayoutWithProseAddressAndTheQuestion) {
     GameRig rig;
     auto opening = rig.throughOpening();
     const auto& appeal = rig.snapshot(opening.appeal);
-    playGame(rig);
+    rig.playWholeGame();
     ASSERT_TRUE(appeal.has_value());
     const Screen& s = *appeal;
 
@@ -197,7 +193,7 @@ TEST_P(AppealKeys, OnlyYAndNAnswerAndOtherKeysChangeNothing) {
     bool quiz = false;
     rig.screen.everyPresent = [&](const Screen& s) { quiz = quiz || rowHolds(s, 1, "Question:"); };
 
-    playGame(rig);
+    rig.playWholeGame();
     EXPECT_EQ(instructions.has_value(), c.instructions);
     EXPECT_EQ(quiz, c.quiz);
     if (!c.quiz && !c.instructions) {
@@ -232,7 +228,7 @@ TEST(Instructions, RedOnBlackWithHeadingThreeSectionsAndTheKeyPrompt) {
     // black but leaves the border as it was.
     opening.appeal.keys = {keys::function(1), keys::typed('y')};
     const auto& shot = rig.snapshot(25, std::string(kAnyKey));
-    playGame(rig);
+    rig.playWholeGame();
     ASSERT_TRUE(shot.has_value());
     const Screen& s = *shot;
 
@@ -282,7 +278,7 @@ TEST(Instructions, AnyKeyEndsTheScreenButAHotKeyDoesNot) {
         rig.when(25, std::string(kAnyKey)).press({c.key});
         const auto& quiz = rig.snapshot(1, "Question:");
 
-        const GameEnd end = playGame(rig);
+        const GameEnd end = rig.playWholeGame();
         EXPECT_EQ(quiz.has_value(), c.ends);
         if (!c.ends) {
             EXPECT_EQ(end, kInputExhausted);
@@ -309,7 +305,7 @@ TEST(Instructions, AColourKeyThereStepsTheRecordedColours) {
         GameRig rig;
         rig.throughOpening("n", "y");
         rig.when(25, std::string(kAnyKey)).press({c.key});
-        EXPECT_EQ(playGame(rig), kInputExhausted);
+        EXPECT_EQ(rig.playWholeGame(), kInputExhausted);
         EXPECT_EQ(rig.state.foreground, c.foreground);
         EXPECT_EQ(rig.state.background, c.background);
         EXPECT_EQ(rig.console.attribute(), c.attribute);

@@ -9,15 +9,7 @@
 namespace lumavorn::testing {
 namespace {
 
-// At noon a bank of three deals record 2 first.
-const std::vector<BankQuestion> kBank = {
-    {"In which year of the Ember Reach colony did the first Luma Vorn series begin?",
-     {"12", "TWELVE", "XII", "THE TWELFTH"}},
-    {"What was the name of the escort that crossed the Ember Reach beside the Luma Vorn on its "
-     "maiden voyage?",
-     {"HALDEN", "THE HALDEN", "", "HALDEN  ESCORT"}},
-    {"Which colour is the beacon of Vorn Station?", {"RED", "", "", ""}},
-};
+const std::vector<BankQuestion>& kBank = referenceBank();
 
 // Sets up a game's script and returns the screen to compare.
 using Script = std::function<const std::optional<Screen>&(GameRig&)>;
@@ -94,7 +86,7 @@ class ReferenceScreens : public ::testing::TestWithParam<ReferenceCase> {};
 TEST_P(ReferenceScreens, MatchTheSavedScreen) {
     GameRig rig(kBank);
     const std::optional<Screen>& shot = GetParam().script(rig);
-    rig.run([&] { runGame(rig.context); });
+    rig.playWholeGame();
     ASSERT_TRUE(shot.has_value()) << "never shown; cues left: " << rig.screen.unplayed();
     EXPECT_TRUE(matchesReference(*shot, GetParam().name));
 }

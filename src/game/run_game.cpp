@@ -1,5 +1,7 @@
 #include "game/run_game.h"
 
+#include <new>
+
 #include "game/flow_steps.h"
 #include "game/info_screens.h"
 #include "game/texts.h"
@@ -79,6 +81,22 @@ void runGame(GameContext& context) {
     showAppeal(context);
     startQuiz(context);
     playQuiz(context);
+}
+
+void playGame(GameContext& context) {
+    TextConsole& console = context.console;
+    try {
+        runGame(context);
+        console.runProgramEndHooks();
+    } catch (const FatalError& error) {
+        console.fatalReport(error);
+    } catch (const BreakRequested&) {
+        console.breakReport();
+    } catch (const InputExhausted&) {
+        console.runProgramEndHooks();
+    } catch (const std::bad_alloc&) {
+        console.fatalReport(FatalError{"Out of memory", FailureModule::Game, 0xFFFF});
+    }
 }
 
 }  // namespace lumavorn

@@ -8,4 +8,10 @@ namespace lumavorn {
 // the exceptions of console/program_end.h.
 void runGame(GameContext& context);
 
+// The game as a program runs it: runGame, then whichever end it took. A
+// failure (running out of memory included) ends with the fatal report, the
+// break with its report, redirected input running dry quietly; the console's
+// end hooks have run when this returns.
+void playGame(GameContext& context);
+
 }  // namespace lumavorn

@@ -18,10 +18,6 @@ constexpr std::string_view kContinueOrEnd = "Press enter to continue, or enter '
 constexpr std::string_view kTooShort = "You didn't play long enough!";
 constexpr std::string_view kTrueVornite = "Excellent!  You are a true Vornite!";
 
-GameEnd playGame(GameRig& rig) {
-    return rig.run([&] { runGame(rig.context); });
-}
-
 // The record number k of a numbered question ("Question k?") on row 4.
 int recordOnScreen(const Screen& screen) {
     const std::string row = rowTrimmed(screen, 4);
@@ -62,7 +58,7 @@ TEST(Notes, TheMusicNoteShowsOnlyWithSoundOnAndTheSoundNoteAlways) {
         GameRig rig;
         rig.when(18, "Do you want sound?").type(soundOn ? "y" : "n");
         const auto& notes = rig.snapshot(23, "Press enter to continue");
-        playGame(rig);
+        rig.playWholeGame();
         ASSERT_TRUE(notes.has_value());
 
         const std::string musicNote = rowTrimmed(*notes, 20);
@@ -149,7 +145,7 @@ TEST(ShortBank, APartialRecordGoesStraightToTheExhaustedEnd) {
     rig.throughOpening();
     const auto& end = rig.snapshot(rig.when(11, "Press Enter to end").type("\r"));
 
-    EXPECT_EQ(playGame(rig), kReturned);
+    EXPECT_EQ(rig.playWholeGame(), kReturned);
     EXPECT_TRUE(rig.screen.finished()) << rig.screen.unplayed();
     EXPECT_FALSE(questionShown);
     ASSERT_TRUE(end.has_value());
@@ -168,7 +164,7 @@ TEST(QuestionCycle, AWholeBankAsksEveryRecordOnceThenShowsTheExhaustedEnd) {
     answerQuestions(rig, std::vector<bool>(20, true), "\r", asked);
     const auto& end = rig.snapshot(rig.when(11, "Press Enter to end").type("\r"));
 
-    EXPECT_EQ(playGame(rig), kReturned);
+    EXPECT_EQ(rig.playWholeGame(), kReturned);
     EXPECT_TRUE(rig.screen.finished()) << rig.screen.unplayed();
     ASSERT_EQ(asked.size(), 20u);
     EXPECT_EQ(asked.front().record, 11);  // the noon seed's first draw over 20 records
@@ -195,7 +191,7 @@ TEST(QuestionCycle, ABankOfOneRecordAsksItOnceThenClearsForTheExhaustedEnd) {
     answerQuestions(rig, {true}, "\r", asked);
     const auto& end = rig.snapshot(rig.when(11, "Press Enter to end").type("\r"));
 
-    EXPECT_EQ(playGame(rig), kReturned);
+    EXPECT_EQ(rig.playWholeGame(), kReturned);
     EXPECT_TRUE(rig.screen.finished()) << rig.screen.unplayed();
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].record, 1);
@@ -236,7 +232,7 @@ TEST(QuestionCycle, EndingCountsTheQuestionJustAnswered) {
         answerQuestions(rig, right, "end\r", asked);
         const auto& end = rig.snapshot(rig.when(8, "Press Enter to end").type("\r"));
 
-        EXPECT_EQ(playGame(rig), kReturned);
+        EXPECT_EQ(rig.playWholeGame(), kReturned);
         EXPECT_TRUE(rig.screen.finished()) << rig.screen.unplayed();
         EXPECT_EQ(asked.size(), static_cast<std::size_t>(c.answered));
         ASSERT_TRUE(end.has_value());
@@ -258,7 +254,7 @@ TEST(Colours, KeysBeforeAScreenColourItsClearAndTheQuizStartsInCyanOnBlack) {
     const auto& appeal = rig.snapshot(
         rig.when(20, "Would you like instructions").press({keys::ctrl('b'), keys::typed('n')}));
     const auto& question = rig.snapshot(8, ">> ");
-    playGame(rig);
+    rig.playWholeGame();
 
     ASSERT_TRUE(credits && appeal && question);
     EXPECT_TRUE(allCellsHave(*credits, 0x12));  // green on blue, cleared so
@@ -304,7 +300,7 @@ TEST_P(SoundCues, EachSoundIsHandedToThePlayerOnlyWithSoundOn) {
         silentAtLastPrompt = !rig.engine.isPlaying();
     });
 
-    EXPECT_EQ(playGame(rig), kReturned);
+    EXPECT_EQ(rig.playWholeGame(), kReturned);
     EXPECT_TRUE(rig.screen.finished()) << rig.screen.unplayed();
     EXPECT_EQ(afterCredits, c.afterCredits);
     EXPECT_EQ(afterVerdict, c.afterVerdict);
@@ -353,7 +349,7 @@ TEST(SoundCues, TheSoundKeyDuringTheAnswerDecidesItsJingleOrBuzz) {
             rig.snapshot(rig.when(14, "Acceptable answers:").andThen([&](const Screen&) {
                 after = rig.queued();
             }));
-        playGame(rig);
+        rig.playWholeGame();
 
         ASSERT_TRUE(verdict.has_value());
         EXPECT_EQ(rowTrimmed(*verdict, 8), ">> " + c.typedBefore + c.typedAfter);
@@ -386,7 +382,7 @@ TEST(SoundCues, SwitchingTheSoundOffDuringTheThemeStopsItAtTheNextPhrase) {
         rig.when(21, std::string(kContinueOrEnd)).type("end\r");
         rig.when(8, "Press Enter to end").type("\r");
 
-        EXPECT_EQ(playGame(rig), kReturned);
+        EXPECT_EQ(rig.playWholeGame(), kReturned);
         EXPECT_TRUE(rig.screen.finished()) << rig.screen.unplayed();
         EXPECT_TRUE(pressed);
         EXPECT_EQ(rig.queued(), c.queued);  // no jingle and no coda after it either
@@ -410,7 +406,7 @@ TEST(SoundCues, TheCodaComesAfterTheJingleAndThePromptAfterTheCoda) {
         playingAtPrompt = rig.engine.isPlaying();
     });
 
-    EXPECT_EQ(playGame(rig), kReturned);
+    EXPECT_EQ(rig.playWholeGame(), kReturned);
     EXPECT_TRUE(rig.screen.finished()) << rig.screen.unplayed();
     EXPECT_EQ(rig.queued(), 14u + 24u);
     EXPECT_FALSE(playingAtPrompt);
@@ -434,7 +430,7 @@ TEST(SoundCues, TheSoundKeyOnTheEndScreenDecidesTheCoda) {
         rig.when(21, std::string(kContinueOrEnd)).type("end\r");
         rig.when(3, std::string(kTooShort)).press({keys::function(3)});
         rig.when(8, "Press Enter to end").type("\r");
-        EXPECT_EQ(playGame(rig), kReturned);
+        EXPECT_EQ(rig.playWholeGame(), kReturned);
         EXPECT_TRUE(rig.screen.finished()) << rig.screen.unplayed();
         EXPECT_EQ(rig.queued(), c.queued);
     }
@@ -451,7 +447,7 @@ TEST(HotKeysInAnswers, AColourKeyDuringTheAnswerActsAfterEnter) {
         rig.type("2\r");
     });
     const auto& shot = rig.snapshot(21, std::string(kContinueOrEnd));
-    playGame(rig);
+    rig.playWholeGame();
 
     ASSERT_TRUE(shot.has_value());
     EXPECT_EQ(rowTrimmed(*shot, 8), ">> a2");
@@ -487,7 +483,7 @@ TEST(HotKeysInAnswers, CtrlBWithNumLockIsAWordMoveAndWithoutItAColourStep) {
             rig.type("\r");
         });
         const auto& answers = rig.snapshot(14, "Acceptable answers:");
-        playGame(rig);
+        rig.playWholeGame();
 
         ASSERT_TRUE(answers.has_value());
         EXPECT_EQ(rowTrimmed(*answers, 11), c.verdict);

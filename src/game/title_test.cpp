@@ -22,7 +22,7 @@ TEST(Title, FinishedTitleHasEachTextInItsPlaceAndNothingElse) {
         cursorRow = rig.console.cursorRow();
         cursorColumn = rig.console.cursorColumn();
     });
-    rig.run([&] { runGame(rig.context); });
+    rig.playWholeGame();
 
     EXPECT_TRUE(showsExactly(title, kFinishedTitle));
     EXPECT_TRUE(allCellsHave(title, 0x02));  // green on black throughout
@@ -68,7 +68,7 @@ TEST(Title, EachTextSlidesOnePlaceAFrameFromItsStartToItsEnd) {
             }
         }
     };
-    rig.run([&] { runGame(rig.context); });
+    rig.playWholeGame();
 
     for (const Slide& slide : slides) {
         SCOPED_TRACE(std::string(slide.word));
@@ -103,7 +103,7 @@ TEST_P(SoundQuestion, OnlyYTurnsTheSoundOnAndHotKeysNeverAnswer) {
     rig.when(18, "Do you want sound?").keys = c.keys;
     const auto& notes = rig.snapshot(23, "Press enter to continue");
     // The notes prompt is left unanswered: the run ends there.
-    EXPECT_EQ(rig.run([&] { runGame(rig.context); }), kInputPastEnd);
+    EXPECT_EQ(rig.playWholeGame(), kInputPastEnd);
 
     EXPECT_TRUE(notes.has_value());
     EXPECT_EQ(rig.state.soundOn, c.soundOn);
@@ -146,7 +146,7 @@ TEST(Title, AHotKeyAloneLeavesTheQuestionWaiting) {
     for (const Case& c : cases) {
         GameRig rig;
         rig.when(18, "Do you want sound?").press({c.key});
-        EXPECT_EQ(rig.run([&] { runGame(rig.context); }), kInputExhausted);
+        EXPECT_EQ(rig.playWholeGame(), kInputExhausted);
         EXPECT_EQ(rig.state.soundKey, "");
         EXPECT_EQ(rig.state.background, c.background);
         EXPECT_EQ(rig.state.foreground, c.foreground);
@@ -165,7 +165,7 @@ TEST(Title, AKeyTypedDuringTheAnimationAnswersAsSoonAsTheQuestionIsShown) {
         rig.when(2, "Dorian").type(std::string(1, c.key));
         const auto& notes = rig.snapshot(23, "Press enter to continue");
         // No cue for the question itself: the key typed early must answer it.
-        EXPECT_EQ(rig.run([&] { runGame(rig.context); }), kInputPastEnd);
+        EXPECT_EQ(rig.playWholeGame(), kInputPastEnd);
         ASSERT_TRUE(notes.has_value());
         EXPECT_EQ(rowTrimmed(*notes, 18), "Do you want sound?");
         EXPECT_EQ(rig.state.soundKey, std::string(1, c.key));
@@ -180,7 +180,7 @@ TEST(Title, ABackgroundKeyRecoloursOnlyWhatIsDrawnAfterIt) {
     Screen title;
     rig.when(5, "Presents:").press({keys::function(1)});
     rig.when(18, "Do you want sound?").andThen([&](const Screen& s) { title = s; });
-    rig.run([&] { runGame(rig.context); });
+    rig.playWholeGame();
 
     struct Expected {
         int row, column;

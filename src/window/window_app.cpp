@@ -6,7 +6,6 @@
 #include <future>
 #include <memory>
 #include <mutex>
-#include <new>
 #include <thread>
 
 #include "audio/audio_output.h"
@@ -72,21 +71,6 @@ class ClosingWaitHost final : public MusicWaitHost {
     KeyboardWaitHost inner_;
     const std::atomic<bool>& closing_;
 };
-
-void playGame(TextConsole& console, GameContext& context) {
-    try {
-        runGame(context);
-        console.runProgramEndHooks();
-    } catch (const FatalError& error) {
-        console.fatalReport(error);
-    } catch (const BreakRequested&) {
-        console.breakReport();
-    } catch (const InputExhausted&) {
-        console.runProgramEndHooks();
-    } catch (const std::bad_alloc&) {
-        console.fatalReport(FatalError{"Out of memory", FailureModule::Game, 0xFFFF});
-    }
-}
 
 class WindowSession final : public WindowControl {
   public:
@@ -171,7 +155,7 @@ int WindowSession::run() {
     audio_ = std::make_unique<AudioOutput>(engine_);
     refresh(true);
     std::thread flow([this] {
-        playGame(console_, context_);
+        playGame(context_);
         flowEnded_ = true;
         flowDone_.set_value();
         request(kFlowEnded);

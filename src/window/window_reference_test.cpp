@@ -11,16 +11,7 @@
 namespace lumavorn::testing {
 namespace {
 
-// The bank and the time of day the reference screens were made with: at
-// noon a bank of three deals record 2 first.
-const std::vector<BankQuestion> kReferenceBank = {
-    {"In which year of the Ember Reach colony did the first Luma Vorn series begin?",
-     {"12", "TWELVE", "XII", "THE TWELFTH"}},
-    {"What was the name of the escort that crossed the Ember Reach beside the Luma Vorn on its "
-     "maiden voyage?",
-     {"HALDEN", "THE HALDEN", "", "HALDEN  ESCORT"}},
-    {"Which colour is the beacon of Vorn Station?", {"RED", "", "", ""}},
-};
+const std::vector<BankQuestion>& kReferenceBank = referenceBank();
 
 // A saved screen as console cells, with the cursor the window showed.
 Screen screenOf(const ReferenceScreen& reference, const Screen& cursorFrom) {

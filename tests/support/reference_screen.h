@@ -24,6 +24,7 @@
 
 #include "console/cp437.h"
 #include "console/screen.h"
+#include "support/utf8.h"
 
 namespace lumavorn::testing {
 
@@ -34,24 +35,6 @@ struct ReferenceScreen {
 };
 
 namespace reference_detail {
-
-inline void appendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
 
 // The code points of a UTF-8 line, or nothing when it is malformed.
 inline std::optional<std::u32string> decodeUtf8(std::string_view text) {
@@ -102,7 +85,7 @@ inline std::string formatReference(const ReferenceScreen& screen) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string out;
     for (const std::u32string& row : screen.glyphs) {
-        for (char32_t c : row) reference_detail::appendUtf8(out, c);
+        for (char32_t c : row) appendUtf8(out, c);
         out += '\n';
     }
     for (const auto& row : screen.attributes) {
@@ -197,8 +180,8 @@ inline std::string referenceDifferences(const ReferenceScreen& want, const Refer
         const std::string label = "row " + std::to_string(row + 1);
         if (want.glyphs[row] != got.glyphs[row]) {
             std::string w, g;
-            for (char32_t c : want.glyphs[row]) reference_detail::appendUtf8(w, c);
-            for (char32_t c : got.glyphs[row]) reference_detail::appendUtf8(g, c);
+            for (char32_t c : want.glyphs[row]) appendUtf8(w, c);
+            for (char32_t c : got.glyphs[row]) appendUtf8(g, c);
             out += label + " text\n  want |" + w + "|\n  got  |" + g + "|\n";
         }
         for (int column = 0; column < kColumns; ++column) {

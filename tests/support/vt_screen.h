@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "support/utf8.h"
+
 struct VTerm;
 struct VTermScreen;
 
@@ -86,7 +88,5 @@ class VtScreen {
     std::string kittyTail_;  // the start of a kitty sequence cut off by a read
     std::function<void(std::string_view)> reply_;
 };
-
-std::string toUtf8(std::u32string_view text);
 
 }  // namespace lumavorn::testing
