@@ -27,14 +27,6 @@ constexpr std::string_view kF2 = "\x1bOQ";
 constexpr std::string_view kCtrlC = "\x03";
 constexpr std::string_view kCtrlAltC = "\x1b\x03";
 
-const std::string kSoundQuestion = "Do you want sound?";
-const std::string kSoundNote = "Note: Sound may be toggled on and off with F3 or Ctrl-S.";
-const std::string kNotesPrompt = "Press enter to continue?";
-const std::string kInstructionsQuestion = "Would you like instructions (Y or N)?";
-const std::string kAnswerLine = "Enter the answer for this question.";
-const std::string kContinuePrompt = "Press enter to continue, or enter 'end' to end?";
-const std::string kHitAnyKey = "Hit any key to return to system";
-const std::string kReportTail = " in line No line number in module ZELMARK  at address ";
 
 using Rows = std::vector<std::pair<int, std::string>>;
 

@@ -34,14 +34,6 @@ using ::testing::AssertionSuccess;
 constexpr auto kPatience = 30s;  // only a failure waits this long
 constexpr auto kFloodPatience = 240s;
 
-const std::string kSoundQuestion = "Do you want sound?";
-const std::string kSoundNote = "Note: Sound may be toggled on and off with F3 or Ctrl-S.";
-const std::string kNotesPrompt = "Press enter to continue?";
-const std::string kMusicWait = "Please Wait For Music To End";
-const std::string kInstructionsQuestion = "Would you like instructions (Y or N)?";
-const std::string kAnswerLine = "Enter the answer for this question.";
-const std::string kHitAnyKey = "Hit any key to return to system";
-const std::string kReportTail = " in line No line number in module ZELMARK  at address ";
 const std::array<std::string, 3> kBankFiles = {"vorn1.dat", "vorn2.dat", "vorn3.dat"};
 
 AssertionResult showsText(PtyProcess& game, const std::string& text) {

@@ -14,6 +14,17 @@
 
 namespace lumavorn::testing {
 
+// Texts of the game that the tests wait for.
+inline const std::string kSoundQuestion = "Do you want sound?";
+inline const std::string kSoundNote = "Note: Sound may be toggled on and off with F3 or Ctrl-S.";
+inline const std::string kNotesPrompt = "Press enter to continue?";
+inline const std::string kMusicWait = "Please Wait For Music To End";
+inline const std::string kInstructionsQuestion = "Would you like instructions (Y or N)?";
+inline const std::string kAnswerLine = "Enter the answer for this question.";
+inline const std::string kContinuePrompt = "Press enter to continue, or enter 'end' to end?";
+inline const std::string kHitAnyKey = "Hit any key to return to system";
+inline const std::string kReportTail = " in line No line number in module ZELMARK  at address ";
+
 struct GameRunOptions {
     bool paced = false;          // keep the title's four-second pacing
     bool stdinPipe = false;      // keys from a pipe (redirected input)
