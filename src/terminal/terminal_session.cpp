@@ -56,6 +56,11 @@ struct SessionSignals {
     static void crashed(int signal) {
         if (TerminalSession* session = liveSession.exchange(nullptr)) {
             if (session->terminalFd_ >= 0) {
+                // The crash may have cut a frame short: cancel a sequence
+                // left open (CAN) and end a synchronized update, so that the
+                // terminal takes what follows and shows the screen.
+                static constexpr char kCutShort[] = "\x18\x1b[?2026l";
+                writeRaw(session->terminalFd_, kCutShort, sizeof kCutShort - 1);
                 writeRaw(session->terminalFd_, session->exitSequence_.data(), session->exitLength_);
                 const std::string_view reset = FrameEncoder::resetSequence();
                 writeRaw(session->terminalFd_, reset.data(), reset.size());

@@ -168,5 +168,20 @@ TEST_F(SessionOnPty, CrashSignalRestoresTheTerminalAndStillKills) {
     }
 }
 
+// A crash in the middle of a frame: the sequence it cut off is cancelled and
+// the synchronized update ended before the terminal is restored.
+TEST_F(SessionOnPty, CrashMidFrameClosesWhatTheFrameLeftOpen) {
+    constexpr std::string_view kHalfFrame = "\x1b[?2026h\x1b[1;1HAB\x1b[3";
+    const int status = statusOfChild([this, kHalfFrame] {
+        TerminalSession session(slave_, slave_);
+        session.setExitSequence(kExit);
+        [[maybe_unused]] const ssize_t n = ::write(slave_, kHalfFrame.data(), kHalfFrame.size());
+        ::raise(SIGSEGV);
+    });
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(drainMaster(), std::string(kHalfFrame) + "\x18\x1b[?2026l" + std::string(kExit) +
+                                 std::string(kResetTail));
+}
+
 }  // namespace
 }  // namespace lumavorn
