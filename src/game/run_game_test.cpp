@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <new>
 #include <set>
 
 #include "game/game_test_rig.h"
@@ -491,6 +493,53 @@ TEST(HotKeysInAnswers, CtrlBWithNumLockIsAWordMoveAndWithoutItAColourStep) {
         EXPECT_EQ(rig.state.background, c.background);
     }
 }
+
+// playGame, as the program runs the game: whichever way the flow leaves, the
+// music stops and the bank closes, and a failure or the break shows its report.
+struct LeavingCase {
+    std::string name;
+    std::function<void()> leave;  // thrown at the first question's answer
+    std::string report;           // "" when the end shows none
+};
+
+void PrintTo(const LeavingCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class LeavingTheFlow : public ::testing::TestWithParam<LeavingCase> {};
+
+TEST_P(LeavingTheFlow, EndHooksRunAndTheReportShows) {
+    GameRig rig;
+    rig.throughOpening();
+    bool bankOpenAtTheQuestion = false;
+    rig.when(8, ">> ").andThen([&](const Screen&) {
+        bankOpenAtTheQuestion = rig.bank.isOpen();
+        GetParam().leave();
+    });
+    rig.run([&] { playGame(rig.context); });
+    EXPECT_TRUE(rig.screen.finished()) << rig.screen.unplayed();
+    EXPECT_TRUE(bankOpenAtTheQuestion);
+    EXPECT_FALSE(rig.bank.isOpen());
+    std::string shown;
+    for (int row = 1; row <= kRows; ++row) shown += rowTrimmed(rig.shown(), row) + "\n";
+    if (GetParam().report.empty()) {
+        EXPECT_EQ(shown.find("ZELMARK"), std::string::npos) << shown;
+        EXPECT_EQ(shown.find("*Break*"), std::string::npos) << shown;
+    } else {
+        EXPECT_NE(shown.find(GetParam().report), std::string::npos) << shown;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryWayOut, LeavingTheFlow,
+    ::testing::Values(
+        LeavingCase{"OutOfMemory", [] { throw std::bad_alloc(); },
+                    "Out of memory in line No line number in module ZELMARK  at address 0101:FFFF"},
+        LeavingCase{"Failure", [] { raiseFatal("Overflow", FailureModule::Game, 3); },
+                    "Overflow in line No line number in module ZELMARK  at address 0101:0003"},
+        LeavingCase{"Break", [] { throw BreakRequested{}; }, "*Break*"},
+        LeavingCase{"InputRanDry", [] { throw InputExhausted{}; }, ""}),
+    [](const auto& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace lumavorn::testing
