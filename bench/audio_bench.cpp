@@ -57,8 +57,8 @@ void reportBoundaryErrors(const std::vector<std::int16_t>& out) {
     std::printf("theme: %d notes, %llu units, ends at sample %lld (%.3f s)\n", notes, units,
                 exactFrame(units), static_cast<double>(exactFrame(units)) / 48000);
     std::printf("largest note-onset error against the exact position: %lld samples\n", worst);
-    lumavorn::bench::row("Audio: largest entry-boundary error (samples)", static_cast<double>(worst),
-                         0, "at most 1 sample, no drift");
+    lumavorn::bench::row("Audio: largest entry-boundary error (samples)",
+                         static_cast<double>(worst), 0, "at most 1 sample, no drift");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Start-up time, title frame pacing and peak memory of the real game in a
-// pseudo-terminal, and the peak memory of a soak over the largest bank. Answers the terminal queries the game makes at start-up
-// the way a terminal without the kitty keyboard protocol does.
+// pseudo-terminal, and the peak memory of a soak over the largest bank.
+// Answers the terminal queries the game makes at start-up the way a terminal
+// without the kitty keyboard protocol does.
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -261,9 +262,10 @@ int main(int argc, char** argv) {
     }
 
     const GameMemory memory = gameMemory(game, data);
-    std::printf("peak resident memory of a game with sound: %ld KiB; at its end %ld KiB of its "
-                "own and %ld KiB of program and library pages\n",
-                memory.peakKib, memory.anonKib, memory.fileKib);
+    std::printf(
+        "peak resident memory of a game with sound: %ld KiB; at its end %ld KiB of its "
+        "own and %ld KiB of program and library pages\n",
+        memory.peakKib, memory.anonKib, memory.fileKib);
     lumavorn::bench::row("Peak memory, game with sound (KiB)", static_cast<double>(memory.peakKib),
                          0, "report");
     lumavorn::bench::row("Memory of its own at the end of that game (KiB)",

@@ -27,7 +27,6 @@ constexpr std::string_view kF2 = "\x1bOQ";
 constexpr std::string_view kCtrlC = "\x03";
 constexpr std::string_view kCtrlAltC = "\x1b\x03";
 
-
 using Rows = std::vector<std::pair<int, std::string>>;
 
 // The header of a question screen, without its trailing blank.

@@ -704,10 +704,11 @@ TEST(Soak, LargestBankAnsweredToTheEndFromPipedInput) {
     std::cout << "soak: " << kRecords << " questions, transcript " << out.size()
               << " bytes; peak memory at question 1: " << peaks[0] << " kB";
     for (int part = 1; part < kParts; ++part)
-        std::cout << ", " << part * kRecords / kParts + 1 << ": " << peaks[static_cast<std::size_t>(part)] << " kB";
+        std::cout << ", " << part * kRecords / kParts + 1 << ": "
+                  << peaks[static_cast<std::size_t>(part)] << " kB";
     std::cout << ", end: " << peaks.back() << " kB\n";
-    EXPECT_LT(peaks.back() - peaks[1], 1024) << "peak grew from " << peaks[1] << " to "
-                                             << peaks.back() << " kB";
+    EXPECT_LT(peaks.back() - peaks[1], 1024)
+        << "peak grew from " << peaks[1] << " to " << peaks.back() << " kB";
     RecordProperty("peak_memory_kb", static_cast<int>(peaks.back()));
 }
 
