@@ -46,13 +46,6 @@ void startUp(TextConsole& console) {
     console.clear();
 }
 
-// Counts the animation's frames instead of pacing them.
-class FrameCounter final : public FramePacer {
-  public:
-    void frameDone() override { ++frames; }
-    int frames = 0;
-};
-
 // Steps 1 to 8 of the title sequence: 235 frames of locate and writeLine.
 int title(TextConsole& console) {
     FrameCounter counter;

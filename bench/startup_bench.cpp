@@ -23,6 +23,7 @@
 
 #include "bench/bench_table.h"
 #include "support/bank_folder.h"
+#include "support/game_run.h"
 
 namespace {
 
@@ -129,15 +130,6 @@ std::vector<double> frameIntervals(const std::string& program, const std::string
     return intervals;
 }
 
-// A field of /proc/PID/status in KiB ("VmHWM", "RssAnon", ...), or -1.
-long statusKiB(pid_t pid, const std::string& field) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(field + ":", 0) == 0) return std::atol(line.c_str() + field.size() + 1);
-    return -1;
-}
-
 struct GameMemory {
     long peakKib = -1;  // peak resident memory
     long anonKib = -1;  // of the resident memory now: the game's own (heap, stacks)
@@ -170,8 +162,9 @@ GameMemory gameMemory(const std::string& program, const std::string& workDir) {
         if (waitFor(">> ", 5)) type("x\r");
         if (waitFor("'end'", 5)) type("end\r");
         if (waitFor("Press Enter to end", 15))
-            memory = {statusKiB(child.pid, "VmHWM"), statusKiB(child.pid, "RssAnon"),
-                      statusKiB(child.pid, "RssFile")};
+            memory = {lumavorn::testing::statusKilobytes(child.pid, "VmHWM"),
+                      lumavorn::testing::statusKilobytes(child.pid, "RssAnon"),
+                      lumavorn::testing::statusKilobytes(child.pid, "RssFile")};
     }
     finish(child);
     return memory;
@@ -181,16 +174,13 @@ GameMemory gameMemory(const std::string& program, const std::string& workDir) {
 // one answered right from redirected input, the transcript going to
 // /dev/null; peak memory from the kernel's account of the ended game.
 long soakPeakMemory(const std::string& program) {
-    constexpr int kRecords = 16'383;
-    std::vector<lumavorn::testing::BankQuestion> questions;
-    for (int n = 1; n <= kRecords; ++n)
-        questions.push_back({"Soak question " + std::to_string(n) + "?", {"", "", "", "SOAK"}});
-    lumavorn::testing::BankFolder bank(questions);
+    using namespace lumavorn::testing;
+    BankFolder bank(soakQuestions());
     const std::string keysPath = (bank / "keys").string();
     {
         std::ofstream keys(keysPath, std::ios::binary);
         keys << "n\r\rn";
-        for (int n = 0; n < kRecords; ++n) keys << "soak\r\r";
+        for (int n = 0; n < kSoakRecords; ++n) keys << kSoakAnswerKeys;
         keys << "\r";
     }
     const pid_t pid = ::fork();

@@ -26,6 +26,13 @@ public:
     void frameDone() override {}
 };
 
+// Counts the frames instead of pacing them.
+class FrameCounter final : public FramePacer {
+public:
+    void frameDone() override { ++frames; }
+    int frames = 0;
+};
+
 struct GameContext {
     TextConsole& console;
     MusicPlayer& player;

@@ -202,13 +202,6 @@ class ScriptedScreen final : public MemorySink {
     std::size_t next_ = 0;
 };
 
-// Counts the title's frames instead of pacing them.
-class FrameCounter final : public FramePacer {
-  public:
-    void frameDone() override { ++frames; }
-    int frames = 0;
-};
-
 // The finished title as the sound question finds it.
 inline const std::vector<Placed> kFinishedTitle = {
     {1, 37, "Dorian"}, {2, 38, "Vlask"},   {4, 36, "Presents:"},    {9, 38, "LUMA"},

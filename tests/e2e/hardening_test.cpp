@@ -50,15 +50,6 @@ AssertionResult showsRow(PtyProcess& game, int row, const std::string& text) {
                               << game.screen().text();
 }
 
-// A figure from /proc/<pid>/status in kB, or -1.
-long statusKilobytes(pid_t pid, const std::string& field) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(in, line);) {
-        if (line.rfind(field + ":", 0) == 0) return std::stol(line.substr(field.size() + 1));
-    }
-    return -1;
-}
-
 // Bytes the process has read through read() and its kin so far, or -1.
 long long bytesRead(pid_t pid) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/io");
@@ -640,12 +631,8 @@ TEST(HostileBank, UnreadableFileGivesItsReportWhereRightsCount) {
 // ==== soak: the largest bank played to its end ====
 
 TEST(Soak, LargestBankAnsweredToTheEndFromPipedInput) {
-    constexpr int kRecords = 16'383;
     constexpr int kParts = 4;
-    std::vector<BankQuestion> questions;
-    for (int n = 1; n <= kRecords; ++n)
-        questions.push_back({"Soak question " + std::to_string(n) + "?", {"", "", "", "SOAK"}});
-    BankFolder bank(questions);
+    BankFolder bank(soakQuestions());
     const auto before = bankBytes(bank);
 
     ProcessOptions options;
@@ -679,9 +666,9 @@ TEST(Soak, LargestBankAnsweredToTheEndFromPipedInput) {
     ASSERT_TRUE(reaches(kInstructionsQuestion));
     std::vector<long> peaks{statusKilobytes(game.pid(), "VmHWM")};
     for (int part = 1; part <= kParts; ++part) {
-        const int last = part == kParts ? kRecords : part * kRecords / kParts;
+        const int last = part == kParts ? kSoakRecords : part * kSoakRecords / kParts;
         std::string keys;
-        for (int n = (part - 1) * kRecords / kParts; n < last; ++n) keys += "soak\r\r";
+        for (int n = (part - 1) * kSoakRecords / kParts; n < last; ++n) keys += kSoakAnswerKeys;
         game.send(keys);
         const std::string next = "Question: " + std::to_string(last) + " ";
         ASSERT_TRUE(reaches(next)) << "not reached: " << next;
@@ -701,10 +688,10 @@ TEST(Soak, LargestBankAnsweredToTheEndFromPipedInput) {
 
     // Flat: nothing grows with the questions asked. A few hundred bytes kept
     // per question would add megabytes over the run.
-    std::cout << "soak: " << kRecords << " questions, transcript " << out.size()
+    std::cout << "soak: " << kSoakRecords << " questions, transcript " << out.size()
               << " bytes; peak memory at question 1: " << peaks[0] << " kB";
     for (int part = 1; part < kParts; ++part)
-        std::cout << ", " << part * kRecords / kParts + 1 << ": "
+        std::cout << ", " << part * kSoakRecords / kParts + 1 << ": "
                   << peaks[static_cast<std::size_t>(part)] << " kB";
     std::cout << ", end: " << peaks.back() << " kB\n";
     EXPECT_LT(peaks.back() - peaks[1], 1024)

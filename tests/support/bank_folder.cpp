@@ -69,6 +69,13 @@ std::vector<BankQuestion> numberedQuestions(int count) {
     return questions;
 }
 
+std::vector<BankQuestion> soakQuestions() {
+    std::vector<BankQuestion> questions;
+    for (int n = 1; n <= kSoakRecords; ++n)
+        questions.push_back({"Soak question " + std::to_string(n) + "?", {"", "", "", "SOAK"}});
+    return questions;
+}
+
 BankFolder::BankFolder() : path_(makeTemporaryFolder()) {}
 
 BankFolder::BankFolder(const std::vector<BankQuestion>& questions) : BankFolder() {

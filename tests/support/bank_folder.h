@@ -27,6 +27,12 @@ std::string answerFileBytes(const std::vector<BankQuestion>& questions, int answ
 // count questions "Question n?" whose only acceptable answer is "ANSWER n".
 std::vector<BankQuestion> numberedQuestions(int count);
 
+// The soak: the most questions the game can ask, every one answered by the
+// same word, and the keys that answer one of them right and go on.
+inline constexpr int kSoakRecords = 16'383;
+inline constexpr std::string_view kSoakAnswerKeys = "soak\r\r";
+std::vector<BankQuestion> soakQuestions();
+
 class BankFolder {
   public:
     // An empty folder: the game creates the files it misses.

@@ -3,6 +3,7 @@
 #include <array>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 
 namespace lumavorn::testing {
 
@@ -64,6 +65,14 @@ std::optional<ExitStatus> pressUntilExit(PtyProcess& process, std::string_view k
         if (auto status = process.waitForExit(milliseconds(300))) return status;
         if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
     }
+}
+
+long statusKilobytes(pid_t pid, const std::string& field) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind(field + ":", 0) == 0) return std::stol(line.substr(field.size() + 1));
+    }
+    return -1;
 }
 
 }  // namespace lumavorn::testing

@@ -47,6 +47,9 @@ std::string lastSgr(const std::string& bytes);
 // shell's modes are back.
 std::string cookedModesMissing(const termios& modes);
 
+// A figure of /proc/<pid>/status in kB ("VmHWM", "RssAnon" ...), or -1.
+long statusKilobytes(pid_t pid, const std::string& field);
+
 // Keys hit right after a report are thrown away: types key again and again
 // until the program ends or the time is up.
 std::optional<ExitStatus> pressUntilExit(PtyProcess& process, std::string_view key,
