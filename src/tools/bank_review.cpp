@@ -362,7 +362,13 @@ void Reviewer::units() {
         const std::string unit = unitAsked(entry.text);
         if (unit.empty()) continue;
         const std::string withUnit = entry.mainAnswer + " " + unit;
-        if (entry.accepts(withUnit)) {
+        // "8 BEAM WEAPONS" counts for the unit WEAPONS as well.
+        const bool accepted = std::any_of(entry.forms.begin(), entry.forms.end(),
+                                          [&](const std::string& form) {
+                                              return form.starts_with(entry.mainAnswer + " ") &&
+                                                     form.ends_with(" " + unit);
+                                          });
+        if (accepted) {
             with.push_back(entry.number);
         } else {
             without.push_back({&entry, withUnit});

@@ -25,7 +25,7 @@ namespace lumavorn::banktool {
 // common vocabulary (the franchise's and the ship's name, the main cast):
 // those texts are not reported one by one. The question that asks for such
 // a form is, once, unless it asks for a person.
-inline constexpr std::size_t kCommonPercent = 3;
+inline constexpr std::size_t kCommonPercent = 2;
 inline constexpr std::size_t kCommonLeast = 3;
 
 struct ReviewNote {
