@@ -296,8 +296,9 @@ void Reviewer::surnames() {
     for (const Entry* entry : without) {
         warn(entry->number, entry->number,
              "accepts " + inQuotes(entry->mainAnswer) + " but not the surname " +
-                 inQuotes(surnameOf(entry->mainAnswer)) + " alone, as questions " +
-                 numberList(with) + " do");
+                 inQuotes(surnameOf(entry->mainAnswer)) + " alone, as " +
+                 (with.size() == 1 ? "question " + numberList(with) + " does"
+                                   : "questions " + numberList(with) + " do"));
     }
 }
 
@@ -378,7 +379,10 @@ void Reviewer::units() {
     for (const Counted& c : without) {
         warn(c.entry->number, c.entry->number,
              "accepts " + inQuotes(c.entry->mainAnswer) + " but not " + inQuotes(c.unit) +
-                 ", while questions " + numberList(with) + " accept their number with its unit");
+                 ", while " +
+                 (with.size() == 1 ? "question " + numberList(with) + " accepts its number"
+                                   : "questions " + numberList(with) + " accept their number") +
+                 " with its unit");
     }
 }
 
