@@ -72,9 +72,9 @@ std::string numberList(const std::vector<std::size_t>& numbers) {
     for (std::size_t i = 0; i < shown; ++i) {
         text += (i == 0 ? "" : ", ") + std::to_string(numbers[i]);
     }
-    return numbers.size() > shown ? text + " and " + std::to_string(numbers.size() - shown) +
-                                        " more"
-                                  : text;
+    return numbers.size() > shown
+               ? text + " and " + std::to_string(numbers.size() - shown) + " more"
+               : text;
 }
 
 // One question as the editor reads it: the text as one upper-case line and
@@ -324,9 +324,9 @@ void Reviewer::firstNames() {
 // many rings of ..."), "years" for "how old", or a unit named as ", in
 // metres?".
 std::string unitAsked(std::string_view text) {
-    constexpr std::array<std::string_view, 14> kStops = {
-        "OF",  "DOES", "DO",  "DID",   "WERE",   "WAS", "IS",
-        "ARE", "HAD",  "HAS", "MAKE",  "BEFORE", "AGO", "IN"};
+    constexpr std::array<std::string_view, 14> kStops = {"OF",   "DOES",   "DO",  "DID", "WERE",
+                                                         "WAS",  "IS",     "ARE", "HAD", "HAS",
+                                                         "MAKE", "BEFORE", "AGO", "IN"};
     if (const std::size_t at = text.find("HOW MANY "); at != std::string_view::npos) {
         std::string unit;
         for (std::string_view word : wordsOf(text.substr(at + 9))) {
@@ -343,8 +343,8 @@ std::string unitAsked(std::string_view text) {
          at = text.find(" IN ", at + 1)) {
         const std::string_view rest = text.substr(at + 4);
         const std::size_t end = rest.find_first_of(",?");
-        if (end != std::string_view::npos && end > 0 && rest.substr(0, end).find(' ') ==
-                                                            std::string_view::npos) {
+        if (end != std::string_view::npos && end > 0 &&
+            rest.substr(0, end).find(' ') == std::string_view::npos) {
             return std::string(rest.substr(0, end));
         }
     }
@@ -364,11 +364,10 @@ void Reviewer::units() {
         if (unit.empty()) continue;
         const std::string withUnit = entry.mainAnswer + " " + unit;
         // "8 BEAM WEAPONS" counts for the unit WEAPONS as well.
-        const bool accepted = std::any_of(entry.forms.begin(), entry.forms.end(),
-                                          [&](const std::string& form) {
-                                              return form.starts_with(entry.mainAnswer + " ") &&
-                                                     form.ends_with(" " + unit);
-                                          });
+        const bool accepted =
+            std::any_of(entry.forms.begin(), entry.forms.end(), [&](const std::string& form) {
+                return form.starts_with(entry.mainAnswer + " ") && form.ends_with(" " + unit);
+            });
         if (accepted) {
             with.push_back(entry.number);
         } else {
@@ -435,8 +434,9 @@ std::vector<Finding> reviewRecords(const std::vector<QuestionRecord>& records,
     std::vector<Finding> findings = notes.problems;
     std::vector<bool> used(notes.notes.size(), false);
     for (Warning& w : Reviewer(records).run()) {
-        const auto note = std::find_if(notes.notes.begin(), notes.notes.end(),
-                                       [&](const ReviewNote& n) { return n.questions == w.questions; });
+        const auto note =
+            std::find_if(notes.notes.begin(), notes.notes.end(),
+                         [&](const ReviewNote& n) { return n.questions == w.questions; });
         if (note == notes.notes.end()) {
             findings.push_back(std::move(w.finding));
         } else {

@@ -23,8 +23,7 @@ struct Q {
 std::vector<QuestionRecord> bankOf(const std::vector<Q>& questions) {
     std::vector<QuestionRecord> records;
     for (const Q& q : questions) {
-        QuestionRecord r =
-            record("", {q.answers[0], q.answers[1], q.answers[2], q.answers[3]});
+        QuestionRecord r = record("", {q.answers[0], q.answers[1], q.answers[2], q.answers[3]});
         r.questionText = layOutQuestion(q.text).bytes;
         EXPECT_FALSE(r.questionText.empty()) << q.text;
         records.push_back(r);
@@ -92,7 +91,8 @@ TEST(ReviewGiveAways, TextsAgainstAnswers) {
          {{"What is the name of the ship Luma Vorn?", {"LUMA VORN", "THE LUMA VORN", "", ""}}},
          {{1, "holds its own answer 'LUMA VORN'"}}},
         {"both ways round",
-         {{"Which union of nine worlds does the Service serve?", {"THE COMPACT", "COMPACT", "", ""}},
+         {{"Which union of nine worlds does the Service serve?",
+           {"THE COMPACT", "COMPACT", "", ""}},
           {"How many worlds make up the Compact?", {"9", "NINE", "", ""}}},
          {{1, "gives away question 2: the text holds 'NINE'"},
           {2, "gives away question 1: the text holds 'THE COMPACT', 'COMPACT'"}}},
@@ -135,7 +135,8 @@ TEST(ReviewSharedAnswers, OneAnswerForTwoQuestions) {
          {{"Where is the nebula?", {"THE CINDER SEA", "CINDER SEA", "", ""}},
           {"What is the first film?", {"LUMA VORN: THE CINDER SEA", "CINDER SEA", "", ""}}},
          {{2, "shares the answer 'CINDER SEA' with question 1"}}},
-        {"two counts may be equal", {{"Ears?", {"4", "FOUR", "", ""}}, {"Films?", {"4", "FOUR", "", ""}}},
+        {"two counts may be equal",
+         {{"Ears?", {"4", "FOUR", "", ""}}, {"Films?", {"4", "FOUR", "", ""}}},
          {}},
     });
 }
@@ -147,7 +148,8 @@ TEST(ReviewRowBreaks, SecondRowLayout) {
          {{row1 + " and then marriage?", {"ANSWERX", "", "", ""}}},
          {{1, "the second screen row holds the single word 'marriage?'"}}},
         {"a quoted title across the rows",
-         {{std::string(60, 'x') + " in \"A Wick for Every Warden\" again?", {"ANSWERX", "", "", ""}}},
+         {{std::string(60, 'x') + " in \"A Wick for Every Warden\" again?",
+           {"ANSWERX", "", "", ""}}},
          {{1, "a quoted title runs from the first screen row into the second"}}},
         {"two words on row 2, quote closed on row 1",
          {{std::string(60, 'x') + " \"Hush\" is the episode title here?", {"ANSWERX", "", "", ""}}},
@@ -164,7 +166,8 @@ TEST(ReviewConsistency, NamesAndUnits) {
          {{2, "accepts 'MIRIAM ODUYA' but not the surname 'ODUYA' alone, as question 1 does"}}},
         {"the same person known by first name in one question only",
          {{"What is the name of the ship's engineer?", {"HOBB TALLOWMERE", "TALLOWMERE", "", ""}},
-          {"Whose catch-phrase is 'She will burn'?", {"HOBB TALLOWMERE", "TALLOWMERE", "HOBB", ""}}},
+          {"Whose catch-phrase is 'She will burn'?",
+           {"HOBB TALLOWMERE", "TALLOWMERE", "HOBB", ""}}},
          {{1, "does not accept the first name 'HOBB' for 'HOBB TALLOWMERE', which question 2"},
           {2, "shares the answer"}}},
         {"a number with its unit in one question and not another",
@@ -174,8 +177,9 @@ TEST(ReviewConsistency, NamesAndUnits) {
           {"How many rings of the bell mean abandon ship?", {"9", "9 RINGS", "", ""}},
           {"In what year was it founded?", {"402", "", "", ""}}},
          {{2, "accepts '4' but not '4 EARS', while questions 1, 3, 4 accept"}}},
-        {"consistent", {{"Who created it?", {"ROWAN CASTELLANE", "CASTELLANE", "", ""}},
-                        {"How many ears?", {"4", "FOUR", "", ""}}},
+        {"consistent",
+         {{"Who created it?", {"ROWAN CASTELLANE", "CASTELLANE", "", ""}},
+          {"How many ears?", {"4", "FOUR", "", ""}}},
          {}},
     });
 }

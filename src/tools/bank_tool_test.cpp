@@ -361,8 +361,8 @@ TEST(ShippedBank, JudgesPlayersAnswersFairly) {
     const fs::path source = fs::path(LUMAVORN_SOURCE_DIR) / "data" / "questions.txt";
     if (!fs::exists(source)) GTEST_SKIP() << "no shipped bank source";
     std::ifstream in(source, std::ios::binary);
-    const ParsedSource parsed =
-        parseSource(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+    const ParsedSource parsed = parseSource(
+        std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
     ASSERT_TRUE(parsed.errors.empty());
     auto numberOf = [&](std::string_view piece) {
         std::vector<std::size_t> found;
@@ -434,8 +434,8 @@ TEST(ShippedBank, JudgesPlayersAnswersFairly) {
     };
     for (const Case& c : cases) {
         const ToolRun judged = run({"try", source.string(), numberOf(c.question), c.typed});
-        EXPECT_EQ(judged.status, c.correct ? 0 : 1)
-            << c.question << " / " << c.typed << "\n" << judged.out << judged.err;
+        EXPECT_EQ(judged.status, c.correct ? 0 : 1) << c.question << " / " << c.typed << "\n"
+                                                    << judged.out << judged.err;
     }
 }
 
