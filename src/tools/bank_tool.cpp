@@ -13,6 +13,7 @@
 #include "quiz/judging.h"
 #include "tools/bank_files.h"
 #include "tools/bank_lint.h"
+#include "tools/bank_review.h"
 #include "tools/bank_source.h"
 
 namespace lumavorn::banktool {
@@ -21,6 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::uint64_t kReadLimit = (kMaxRecords + 1) * kRecordBytes;
+constexpr std::string_view kSourceName = "questions.txt";  // the source kept beside a bank
 
 struct Streams {
     std::ostream& out;
@@ -37,6 +39,7 @@ struct LoadedBank {
     std::function<std::string(const Finding&)> where;
     std::array<std::uint64_t, 3> wholeRecords{};  // records each file really holds
     bool fromSource = false;
+    ReviewNotes reviewNotes;
 };
 
 std::string format(const std::string& where, Severity severity, const std::string& message) {
@@ -59,6 +62,7 @@ std::optional<LoadedBank> loadSource(const fs::path& path, std::ostream& err) {
     ParsedSource parsed = parseSource(*text);
     LoadedBank bank;
     bank.fromSource = true;
+    bank.reviewNotes = readReviewNotes(*text);
     for (const SourceError& e : parsed.errors) {
         bank.sourceErrors.push_back(
             format(path.string() + ":" + std::to_string(e.line), Severity::Error, e.message));
@@ -82,6 +86,35 @@ std::size_t fileOfSlot(int slot) {
     return slot <= 0 ? 0 : static_cast<std::size_t>(slot + 1) / 2;
 }
 
+bool sameRecords(const std::vector<QuestionRecord>& a, const std::vector<QuestionRecord>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const QuestionRecord& x, const QuestionRecord& y) {
+                          return x.questionText == y.questionText && x.answers == y.answers;
+                      });
+}
+
+// The review notes of the source beside a bank folder count only when that
+// source builds exactly these records: otherwise its numbers may name other
+// questions.
+void useReviewNotesBeside(const fs::path& folder, LoadedBank& bank) {
+    const fs::path source = folder / kSourceName;
+    std::error_code ignored;
+    if (!fs::is_regular_file(source, ignored)) return;
+    std::ostringstream unreadable;
+    const std::optional<std::string> text = readText(source, unreadable);
+    const ParsedSource parsed = text ? parseSource(*text) : ParsedSource{};
+    std::vector<QuestionRecord> built;
+    for (const SourceQuestion& q : parsed.questions) built.push_back(q.record);
+    if (text && parsed.errors.empty() && sameRecords(built, bank.records)) {
+        bank.reviewNotes = readReviewNotes(*text);
+        return;
+    }
+    bank.fileFindings.push_back({Severity::Warning, 0, -1,
+                                 source.string() +
+                                     " does not build these files: its review notes are not "
+                                     "used (rebuild the bank)"});
+}
+
 std::optional<LoadedBank> loadFolder(const fs::path& folder, std::ostream& err) {
     LoadedFolder files = readBankFolder(folder, kReadLimit);
     if (!files.error.empty()) {
@@ -99,6 +132,7 @@ std::optional<LoadedBank> loadFolder(const fs::path& folder, std::ostream& err) 
                                          std::string(kBankFileNames[k]) +
                                              " is missing (the game would create it empty)"});
     }
+    useReviewNotesBeside(folder, bank);
     bank.where = [folder](const Finding& f) {
         if (f.record == 0) return folder.string();
         std::string where = (folder / kBankFileNames[fileOfSlot(f.slot)]).string() + ": record " +
@@ -124,6 +158,12 @@ std::vector<Finding> allFindings(const LoadedBank& bank) {
     std::vector<Finding> findings = bank.fileFindings;
     for (Finding& f : lintRecords(bank.records, {.checkRowBreak = !bank.fromSource})) {
         if (!beyondItsFile(bank, f)) findings.push_back(std::move(f));
+    }
+    // The numbers of a source with errors are not the bank's numbers.
+    if (bank.sourceErrors.empty()) {
+        for (Finding& f : reviewRecords(bank.records, bank.reviewNotes)) {
+            findings.push_back(std::move(f));
+        }
     }
     return findings;
 }

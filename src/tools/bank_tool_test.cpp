@@ -351,6 +351,116 @@ TEST(ShippedBank, IsBuiltFromItsSourceAndPassesTheCheck) {
     }
     const ToolRun checked = run({"check", data.string()});
     EXPECT_EQ(checked.status, 0) << checked.out;
+    EXPECT_THAT(checked.out, ::testing::EndsWith(" 0 errors, 0 warnings\n")) << checked.out;
+}
+
+// What players type, judged by the shipped bank as a fair quiz master
+// would: every fair form of the right answer, and near misses refused.
+// Questions are found by a piece of their text, so the order may change.
+TEST(ShippedBank, JudgesPlayersAnswersFairly) {
+    const fs::path source = fs::path(LUMAVORN_SOURCE_DIR) / "data" / "questions.txt";
+    if (!fs::exists(source)) GTEST_SKIP() << "no shipped bank source";
+    std::ifstream in(source, std::ios::binary);
+    const ParsedSource parsed = parseSource(
+        std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+    ASSERT_TRUE(parsed.errors.empty());
+    auto numberOf = [&](std::string_view piece) {
+        std::vector<std::size_t> found;
+        for (std::size_t i = 0; i < parsed.questions.size(); ++i) {
+            if (questionLine(parsed.questions[i].record.questionText).find(piece) !=
+                std::string::npos) {
+                found.push_back(i + 1);
+            }
+        }
+        EXPECT_EQ(found.size(), 1u) << piece;
+        return found.empty() ? std::string("0") : std::to_string(found.front());
+    };
+    struct Case {
+        std::string_view question;
+        std::string typed;
+        bool correct;
+    };
+    const std::vector<Case> cases = {
+        {"greeting is answered", "clear roads", true},
+        {"lowest rank", "a cadet", true},
+        {"lowest rank", "lamplighter", false},
+        {"Wickwright, her chief", "hobb", true},
+        {"Wickwright, her chief", "Tallowmere", true},
+        {"Wickwright, her chief", "corrow", false},
+        {"mean in the Kindler", "first beacon", true},
+        {"mean in the Kindler", "the first lantern", true},
+        {"mean in the Kindler", "lantern", false},
+        {"all but once", "custodian ebb", true},
+        {"ears does a Quorin", "4 ears", true},
+        {"ears does a Quorin", "four", true},
+        {"ears does a Quorin", "3", false},
+        {"Fen's post", "the signals officer", true},
+        {"Fen's post", "listener", true},
+        {"Pell Odunsa's post", "the pilot", true},
+        {"Pell Odunsa's post", "navigator", false},
+        {"vanished people", "the ithra", true},
+        {"vanished people", "ithren", false},
+        {"seasons did the first", "3 seasons", true},
+        {"worlds make up", "9 worlds", true},
+        {"class of ship", "heronwing-class", true},
+        {"class of ship", "stillwater", false},
+        {"wood is the Perch", "ironroot wood", true},
+        {"wood is the Perch", "black ironroot", true},
+        {"How old is Pell", "19 years", true},
+        {"How old is Pell", "18", false},
+        {"subtitle of the fourth", "Luma Vorn IV: Homeward Light", true},
+        {"subtitle of the second", "tollmasters gambit", true},
+        {"Luma Vorn launched", "597 AK", true},
+        {"Luma Vorn launched", "597ak", true},
+        {"Luma Vorn launched", "579", false},
+        {"How long is the Luma Vorn", "388m", true},
+        {"How long is the Luma Vorn", "388 meters", true},
+        {"used in the series", "the big heron", true},
+        {"used in the series", "heron", false},
+        {"decks does", "14 decks", true},
+        {"capital of the Ossic", "ostreth", false},
+        {"keeper of the beacon Greywatch", "rue", true},
+        {"oldest beacon", "cinder sea", false},
+        {"Tollmaster of the smugglers", "tollmaster sarrowick", true},
+        {"Tollmaster of the smugglers", "caddoc quell", false},
+        {"beard made of", "sea sponge", true},
+        {"beard made of", "lichen", false},
+        {"shortest Luma Vorn film", "104 minutes", true},
+        {"shortest Luma Vorn film", "111", false},
+        {"How tall is Maro", "2.3m", true},
+        {"toy playset that revived Luma Vorn sell", "1.2 million units", true},
+        {"right armrest", "compass lamp", true},
+        {"Which actress played Warden Kasolu", "margit", false},
+    };
+    for (const Case& c : cases) {
+        const ToolRun judged = run({"try", source.string(), numberOf(c.question), c.typed});
+        EXPECT_EQ(judged.status, c.correct ? 0 : 1) << c.question << " / " << c.typed << "\n"
+                                                    << judged.out << judged.err;
+    }
+}
+
+// check reads the review notes of the source kept beside a bank folder,
+// but only when that source builds the very same files.
+TEST_F(BankTool, CheckHonoursReviewNotesOfTheSourceBeside) {
+    const std::string source =
+        "Q: Which union of nine worlds is it?\nA: COMPACT\n\n"
+        "Q: How many worlds?\nA: 9\nA: NINE\n";
+    folder.write("questions.txt", source);
+    ASSERT_EQ(run({"build", path("questions.txt")}).status, 0);
+    EXPECT_THAT(run({"check", folder.path().string()}).out,
+                HasSubstr("vorn1.dat: record 1: warning: gives away question 2"));
+
+    folder.write("questions.txt", "# reviewed: 1 2 asked the other way round\n" + source);
+    const ToolRun reviewed = run({"check", folder.path().string()});
+    EXPECT_THAT(reviewed.out, HasSubstr("0 errors, 0 warnings")) << reviewed.out;
+    EXPECT_THAT(run({"check", path("questions.txt")}).out, HasSubstr("0 errors, 0 warnings"));
+
+    folder.write("questions.txt", "# reviewed: 1 2 asked the other way round\n" + source +
+                                      "\nQ: A third question?\nA: THIRD\n");
+    const ToolRun stale = run({"check", folder.path().string()});
+    EXPECT_THAT(stale.out, HasSubstr("does not build these files: its review notes are not used"));
+    EXPECT_THAT(stale.out, HasSubstr("gives away question 2"));
+    EXPECT_EQ(stale.status, 0);
 }
 
 }  // namespace

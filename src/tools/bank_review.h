@@ -1,0 +1,50 @@
+#pragma once
+// What a quiz editor reads a bank for, beyond what the game can judge:
+// questions that give away answers, answers shared by two questions, text
+// that breaks badly between the screen rows, and answer forms accepted in
+// some questions but not in others. All of it is advice (warnings); an
+// author marks a pair that is fine as it stands with a review note in the
+// source:
+//
+//     # reviewed: 53 134 gold skin and a gold badge spoil nothing
+//
+// The note names the question numbers of the warning (one or two, in any
+// order) and says why; it silences exactly the warnings about those numbers.
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bank/question_bank.h"
+#include "tools/bank_lint.h"
+
+namespace lumavorn::banktool {
+
+// An answer form that the texts of more than kCommonPercent per cent of the
+// other questions hold, and at least kCommonLeast of them, is the bank's
+// common vocabulary (the franchise's and the ship's name, the main cast):
+// those texts are not reported one by one. The question that asks for such
+// a form is, once, unless it asks for a person.
+inline constexpr std::size_t kCommonPercent = 2;
+inline constexpr std::size_t kCommonLeast = 3;
+
+struct ReviewNote {
+    int line = 0;
+    std::vector<std::size_t> questions;  // one or two, sorted
+    std::string reason;
+};
+
+struct ReviewNotes {
+    std::vector<ReviewNote> notes;
+    std::vector<Finding> problems;  // malformed notes, as warnings
+};
+
+// The "# reviewed:" comments of a question source.
+ReviewNotes readReviewNotes(std::string_view sourceText);
+
+// The editor's warnings on a bank, less those the notes explain; a note
+// that explains no warning is reported too, so stale notes do not pile up.
+std::vector<Finding> reviewRecords(const std::vector<QuestionRecord>& records,
+                                   const ReviewNotes& notes);
+
+}  // namespace lumavorn::banktool

@@ -1,0 +1,220 @@
+#include "tools/bank_review.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "tools/bank_test_records.h"
+
+namespace lumavorn::banktool {
+namespace {
+
+using ::testing::HasSubstr;
+
+struct Q {
+    std::string text;
+    std::array<std::string, 4> answers;
+};
+
+// Questions laid out as the tool lays them out, so long ones reach row 2.
+std::vector<QuestionRecord> bankOf(const std::vector<Q>& questions) {
+    std::vector<QuestionRecord> records;
+    for (const Q& q : questions) {
+        QuestionRecord r = record("", {q.answers[0], q.answers[1], q.answers[2], q.answers[3]});
+        r.questionText = layOutQuestion(q.text).bytes;
+        EXPECT_FALSE(r.questionText.empty()) << q.text;
+        records.push_back(r);
+    }
+    return records;
+}
+
+// Filler questions that share nothing with anything, to make a bank big
+// enough for the common-vocabulary rule.
+std::vector<Q> fillers(std::size_t count) {
+    std::vector<Q> questions;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string tag = "Z" + std::to_string(i);
+        questions.push_back({"Filler question " + tag + "?", {"ANSWER" + tag, "", "", ""}});
+    }
+    return questions;
+}
+
+struct Expected {
+    std::size_t record;
+    std::string fragment;
+};
+
+struct Case {
+    std::string name;
+    std::vector<Q> questions;
+    std::vector<Expected> warnings;
+};
+
+void runCases(const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<Finding> found = reviewRecords(bankOf(c.questions), {});
+        std::string all;
+        for (const Finding& f : found) all += std::to_string(f.record) + ": " + f.message + "\n";
+        ASSERT_EQ(found.size(), c.warnings.size()) << all;
+        for (std::size_t i = 0; i < found.size(); ++i) {
+            EXPECT_EQ(found[i].severity, Severity::Warning);
+            EXPECT_EQ(found[i].record, c.warnings[i].record) << all;
+            EXPECT_THAT(found[i].message, HasSubstr(c.warnings[i].fragment)) << all;
+        }
+    }
+}
+
+std::vector<Q> plus(std::vector<Q> questions, const std::vector<Q>& more) {
+    questions.insert(questions.end(), more.begin(), more.end());
+    return questions;
+}
+
+TEST(ReviewGiveAways, TextsAgainstAnswers) {
+    runCases({
+        {"clean",
+         {{"How many ears does a Quorin have?", {"4", "FOUR", "4 EARS", ""}},
+          {"What is the home world of the Quorin?", {"QUOR", "", "", ""}}},
+         {}},
+        {"another question's answer, upper-cased, as a whole word",
+         {{"What is the home world of the four-eared Quorin?", {"QUOR", "", "", ""}},
+          {"How many ears does a Quorin have?", {"4", "FOUR", "4 EARS", ""}}},
+         {{1, "gives away question 2: the text holds 'FOUR', which question 2 accepts"}}},
+        {"a short form before two blanks counts",
+         {{"Which ship did Warden Tew command?", {"LUMA VORN", "", "", ""}},
+          {"Who was the first warden?", {"TEW  AMBROSE", "", "", ""}}},
+         {{1, "gives away question 2: the text holds 'TEW'"}}},
+        {"its own answer",
+         {{"What is the name of the ship Luma Vorn?", {"LUMA VORN", "THE LUMA VORN", "", ""}}},
+         {{1, "holds its own answer 'LUMA VORN'"}}},
+        {"both ways round",
+         {{"Which union of nine worlds does the Service serve?",
+           {"THE COMPACT", "COMPACT", "", ""}},
+          {"How many worlds make up the Compact?", {"9", "NINE", "", ""}}},
+         {{1, "gives away question 2: the text holds 'NINE'"},
+          {2, "gives away question 1: the text holds 'THE COMPACT', 'COMPACT'"}}},
+    });
+}
+
+TEST(ReviewGiveAways, CommonVocabularyIsReportedOnceAtItsQuestion) {
+    // 'PERCH' in 5 of 100 other texts (4 of 250 are not many) is vocabulary: no pairs, but the
+    // question that asks for it is given away. A person's name is not.
+    std::vector<Q> perch;
+    for (int i = 0; i < 5; ++i) {
+        perch.push_back({"Perch fact number " + std::to_string(i) + " about Kasolu?",
+                         {"PERCHFACT" + std::to_string(i), "", "", ""}});
+    }
+    const std::vector<Q> base = plus(perch, fillers(95));
+    runCases({
+        {"a term that many texts use",
+         plus(base, {{"What is the warden's chair called?", {"THE PERCH", "PERCH", "", ""}}}),
+         {{101, "its answer 'PERCH' is named in 5 other questions (1, 2, 3, 4, 5)"}}},
+        {"a cast member that many texts name",
+         plus(base, {{"Who commands the ship?", {"IDRENNE KASOLU", "KASOLU", "", ""}}}),
+         {}},
+        {"four texts are not yet many",
+         plus(plus(std::vector<Q>(perch.begin(), perch.begin() + 4), fillers(246)),
+              {{"What is the warden's chair called?", {"PERCH", "", "", ""}}}),
+         {{1, "gives away question 251"},
+          {2, "gives away question 251"},
+          {3, "gives away question 251"},
+          {4, "gives away question 251"}}},
+    });
+}
+
+TEST(ReviewSharedAnswers, OneAnswerForTwoQuestions) {
+    runCases({
+        {"a name twice",
+         {{"Who keeps the beacon?", {"ABSALOM RUE", "RUE", "", ""}},
+          {"Which keeper did the voice actor play?", {"ABSALOM RUE", "RUE", "", ""}}},
+         {{2, "shares the answer 'ABSALOM RUE', 'RUE' with question 1"}}},
+        {"only a short form in common",
+         {{"Where is the nebula?", {"THE CINDER SEA", "CINDER SEA", "", ""}},
+          {"What is the first film?", {"LUMA VORN: THE CINDER SEA", "CINDER SEA", "", ""}}},
+         {{2, "shares the answer 'CINDER SEA' with question 1"}}},
+        {"two counts may be equal",
+         {{"Ears?", {"4", "FOUR", "", ""}}, {"Films?", {"4", "FOUR", "", ""}}},
+         {}},
+    });
+}
+
+TEST(ReviewRowBreaks, SecondRowLayout) {
+    const std::string row1(70, 'x');
+    runCases({
+        {"one word on row 2",
+         {{row1 + " and then marriage?", {"ANSWERX", "", "", ""}}},
+         {{1, "the second screen row holds the single word 'marriage?'"}}},
+        {"a quoted title across the rows",
+         {{std::string(60, 'x') + " in \"A Wick for Every Warden\" again?",
+           {"ANSWERX", "", "", ""}}},
+         {{1, "a quoted title runs from the first screen row into the second"}}},
+        {"two words on row 2, quote closed on row 1",
+         {{std::string(60, 'x') + " \"Hush\" is the episode title here?", {"ANSWERX", "", "", ""}}},
+         {}},
+        {"one row only", {{"Short \"quoted\" question?", {"ANSWERX", "", "", ""}}}, {}},
+    });
+}
+
+TEST(ReviewConsistency, NamesAndUnits) {
+    runCases({
+        {"a surname accepted in one who-question and not another",
+         {{"Who created the series?", {"ROWAN CASTELLANE", "CASTELLANE", "", ""}},
+          {"Who produced the series?", {"MIRIAM ODUYA", "", "", ""}}},
+         {{2, "accepts 'MIRIAM ODUYA' but not the surname 'ODUYA' alone, as question 1 does"}}},
+        {"the same person known by first name in one question only",
+         {{"What is the name of the ship's engineer?", {"HOBB TALLOWMERE", "TALLOWMERE", "", ""}},
+          {"Whose catch-phrase is 'She will burn'?",
+           {"HOBB TALLOWMERE", "TALLOWMERE", "HOBB", ""}}},
+         {{1, "does not accept the first name 'HOBB' for 'HOBB TALLOWMERE', which question 2"},
+          {2, "shares the answer"}}},
+        {"a number with its unit in one question and not another",
+         {{"What is the top speed in reels?", {"12", "TWELVE", "12 REELS", ""}},
+          {"How many ears does a Quorin have?", {"4", "FOUR", "", ""}},
+          {"How long is the ship, in metres?", {"388", "388 METRES", "", ""}},
+          {"How many rings of the bell mean abandon ship?", {"9", "9 RINGS", "", ""}},
+          {"In what year was it founded?", {"402", "", "", ""}}},
+         {{2, "accepts '4' but not '4 EARS', while questions 1, 3, 4 accept"}}},
+        {"consistent",
+         {{"Who created it?", {"ROWAN CASTELLANE", "CASTELLANE", "", ""}},
+          {"How many ears?", {"4", "FOUR", "", ""}}},
+         {}},
+    });
+}
+
+TEST(ReviewNotes, ExplainWarningsAndNothingElse) {
+    const std::vector<QuestionRecord> bank =
+        bankOf({{"Which union of nine worlds is it?", {"COMPACT", "", "", ""}},
+                {"How many worlds?", {"9", "NINE", "", ""}},
+                {"Who keeps it?", {"ABSALOM RUE", "RUE", "", ""}},
+                {"Who was played?", {"ABSALOM RUE", "RUE", "", ""}}});
+    ASSERT_EQ(reviewRecords(bank, {}).size(), 2u);
+
+    const ReviewNotes notes = readReviewNotes(
+        "# reviewed: 2 1 the count is asked the other way round\n"
+        "#reviewed: 4 3   same keeper, two facts\r\n"
+        "Q: Anything?\n"
+        "# reviewed: 7 a note that matches nothing\n"
+        "# reviewed: no numbers at all\n"
+        "# reviewed: 1 2 3 too many numbers\n"
+        "# reviewed: 5\n"
+        "# not a note: 1 2\n");
+    ASSERT_EQ(notes.notes.size(), 3u);
+    EXPECT_EQ(notes.notes[0].questions, (std::vector<std::size_t>{1, 2}));
+    EXPECT_EQ(notes.notes[1].line, 2);
+    EXPECT_EQ(notes.notes[1].reason, "same keeper, two facts");
+    ASSERT_EQ(notes.problems.size(), 3u);
+    EXPECT_THAT(notes.problems[0].message, HasSubstr("line 5: a review note names one or two"));
+    EXPECT_THAT(notes.problems[1].message, HasSubstr("line 6:"));
+    EXPECT_THAT(notes.problems[2].message, HasSubstr("line 7:"));
+
+    const std::vector<Finding> found = reviewRecords(bank, notes);
+    ASSERT_EQ(found.size(), 4u);
+    EXPECT_THAT(found[3].message,
+                HasSubstr("line 4: the review note for question 7 explains no warning"));
+}
+
+}  // namespace
+}  // namespace lumavorn::banktool
