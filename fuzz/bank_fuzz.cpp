@@ -15,7 +15,7 @@
 
 #include "bank/question_bank.h"
 #include "fuzz_check.h"
-#include "game/game_state.h"
+#include "state/game_state.h"
 #include "quiz/judging.h"
 
 namespace lumavorn {

@@ -13,6 +13,9 @@
 
 #include "audio/audio_output.h"
 #include "game/run_game.h"
+#include "bank/question_bank.h"
+#include "bank/random_generator.h"
+#include "platform/local_time.h"
 #include "sound/keyboard_wait_host.h"
 #include "terminal/screen_renderer.h"
 #include "terminal/terminal_input.h"

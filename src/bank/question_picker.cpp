@@ -1,7 +1,5 @@
 #include "bank/question_picker.h"
 
-#include <time.h>
-
 #include <algorithm>
 #include <cassert>
 #include <cstddef>
@@ -23,14 +21,6 @@ constexpr float kNotAsked = -1;
 constexpr float kAsked = 1;
 
 }  // namespace
-
-TimeOfDay readLocalTimeOfDay() {
-    timespec now{};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    tm local{};
-    ::localtime_r(&now.tv_sec, &local);
-    return {local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(now.tv_nsec / 10'000'000)};
-}
 
 void seedFromClock(RandomGenerator& random, TimeOfDay time) {
     const int centiseconds =

@@ -2,19 +2,10 @@
 // Choosing the next question: the asked-flags table, the draw and the
 // exhaustion test, and the seeding of the generator from the time of day.
 #include "bank/random_generator.h"
-#include "game/game_state.h"
+#include "state/game_state.h"
+#include "state/time_of_day.h"
 
 namespace lumavorn {
-
-struct TimeOfDay {
-    int hours = 0;
-    int minutes = 0;
-    int seconds = 0;
-    int hundredths = 0;
-};
-
-// The local time of day from the system clock, for the real program.
-TimeOfDay readLocalTimeOfDay();
 
 // Reseeds with the seconds since midnight as a single-precision value.
 void seedFromClock(RandomGenerator& random, TimeOfDay time);

@@ -6,7 +6,7 @@
 
 #include <set>
 
-#include "game/game_test_rig.h"
+#include "support/game_test_rig.h"
 #include "game/run_game.h"
 
 namespace lumavorn::testing {

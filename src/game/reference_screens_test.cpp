@@ -2,7 +2,7 @@
 // characters and colours alike. LUMAVORN_UPDATE_REFERENCE=1 rewrites them.
 #include <gtest/gtest.h>
 
-#include "game/game_test_rig.h"
+#include "support/game_test_rig.h"
 #include "game/run_game.h"
 #include "support/reference_screen.h"
 

@@ -2,7 +2,10 @@
 
 #include <new>
 
-#include "game/flow_steps.h"
+#include "bank/question_bank.h"
+#include "bank/question_picker.h"
+#include "sound/music_player.h"
+#include "state/flow_steps.h"
 #include "game/info_screens.h"
 #include "game/texts.h"
 #include "game/title.h"

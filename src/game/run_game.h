@@ -1,5 +1,5 @@
 #pragma once
-#include "game/game_context.h"
+#include "state/game_context.h"
 
 namespace lumavorn {
 

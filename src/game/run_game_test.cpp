@@ -10,7 +10,7 @@
 #include <new>
 #include <set>
 
-#include "game/game_test_rig.h"
+#include "support/game_test_rig.h"
 
 namespace lumavorn::testing {
 namespace {

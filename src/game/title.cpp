@@ -1,6 +1,6 @@
 #include "game/title.h"
 
-#include "game/flow_steps.h"
+#include "state/flow_steps.h"
 #include "game/texts.h"
 
 namespace lumavorn {

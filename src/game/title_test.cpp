@@ -7,7 +7,7 @@
 #include <map>
 #include <optional>
 
-#include "game/game_test_rig.h"
+#include "support/game_test_rig.h"
 #include "game/run_game.h"
 
 namespace lumavorn::testing {

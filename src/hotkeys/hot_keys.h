@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "console/text_console.h"
-#include "game/game_state.h"
+#include "state/game_state.h"
 
 namespace lumavorn {
 

@@ -1,6 +1,9 @@
 #include "quiz/final_score.h"
 
-#include "game/flow_steps.h"
+#include "bank/question_bank.h"
+#include "bank/question_picker.h"
+#include "sound/music_player.h"
+#include "state/flow_steps.h"
 #include "quiz/quiz_texts.h"
 #include "quiz/verdict.h"
 #include "sound/tunes.h"

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "bank/question_bank.h"
-#include "game/game_state.h"
+#include "state/game_state.h"
 
 namespace lumavorn {
 

@@ -2,7 +2,10 @@
 
 #include "console/rounding.h"
 #include "quiz/judging.h"
-#include "game/flow_steps.h"
+#include "bank/question_bank.h"
+#include "bank/question_picker.h"
+#include "sound/music_player.h"
+#include "state/flow_steps.h"
 #include "quiz/quiz_texts.h"
 #include "sound/tunes.h"
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "game/game_test_rig.h"
+#include "support/game_test_rig.h"
 #include "sound/tunes.h"
 
 namespace lumavorn::testing {

@@ -9,7 +9,7 @@
 
 #include "console/console_test_support.h"
 #include "console/key_codes.h"
-#include "game/game_state.h"
+#include "state/game_state.h"
 #include "hotkeys/hot_keys.h"
 #include "terminal/key_press_printer.h"
 

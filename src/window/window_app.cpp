@@ -9,6 +9,8 @@
 #include <thread>
 
 #include "audio/audio_output.h"
+#include "bank/question_bank.h"
+#include "bank/random_generator.h"
 #include "game/run_game.h"
 #include "sound/keyboard_wait_host.h"
 #include "window/key_mapping.h"

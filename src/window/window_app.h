@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "bank/question_picker.h"
+#include "platform/local_time.h"
 #include "console/screen.h"
 #include "window/glyph_font.h"
 #include "window/raster.h"

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "console/cp437.h"
-#include "game/game_test_rig.h"
+#include "support/game_test_rig.h"
 #include "support/reference_screen.h"
 #include "window/window_test_support.h"
 

@@ -20,9 +20,10 @@
 #include <vector>
 
 #include "bank/question_bank.h"
+#include "bank/random_generator.h"
 #include "bank/scratch_folder.h"
 #include "console/console_test_support.h"
-#include "game/game_context.h"
+#include "state/game_context.h"
 #include "game/run_game.h"
 #include "sound/music_player.h"
 #include "sound/note_queue.h"

@@ -1,0 +1,15 @@
+#include "platform/local_time.h"
+
+#include <time.h>
+
+namespace lumavorn {
+
+TimeOfDay readLocalTimeOfDay() {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    tm local{};
+    ::localtime_r(&now.tv_sec, &local);
+    return {local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(now.tv_nsec / 10'000'000)};
+}
+
+}  // namespace lumavorn
