@@ -5,17 +5,16 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <atomic>
 #include <cstdlib>
 #include <memory>
 #include <string_view>
 #include <thread>
 
 #include "audio/audio_output.h"
-#include "game/run_game.h"
-#include "bank/question_bank.h"
-#include "bank/random_generator.h"
+#include "game/game_assembly.h"
 #include "platform/local_time.h"
+#include "platform/steady_frame_pacer.h"
 #include "sound/keyboard_wait_host.h"
 #include "terminal/screen_renderer.h"
 #include "terminal/terminal_input.h"
@@ -24,21 +23,6 @@
 
 namespace lumavorn {
 namespace {
-
-// 235 frames in about four seconds: slow enough to see the title move.
-class SteadyFramePacer final : public FramePacer {
-  public:
-    void frameDone() override {
-        const auto now = std::chrono::steady_clock::now();
-        if (next_ < now - kPeriod) next_ = now;  // fell behind: do not rush to catch up
-        next_ += kPeriod;
-        std::this_thread::sleep_until(next_);
-    }
-
-  private:
-    static constexpr std::chrono::milliseconds kPeriod{17};
-    std::chrono::steady_clock::time_point next_{};
-};
 
 // LUMAVORN_NO_PACING=1 draws the title as fast as the terminal takes it
 // (the end-to-end tests and benchmarks would otherwise wait four seconds).
@@ -107,28 +91,21 @@ int run() {
         screen.transcript = std::make_unique<TranscriptSink>(STDOUT_FILENO);
     }
 
-    TextConsole console(screen.sink(), keyboard);
-    console.setInteractive(inTty && outTty);
     // Opening the sound card loads SDL and its libraries: done beside the
     // title, which needs no sound, so the first frame is not held up. Until it
     // is open the engine simply waits with its queue.
     std::unique_ptr<AudioOutput> audio;
-    std::thread audioOpener([&] { audio = std::make_unique<AudioOutput>(engine); });
+    std::atomic<AudioOutput*> openedAudio{nullptr};  // for the detector thread
+    std::thread audioOpener([&] {
+        audio = std::make_unique<AudioOutput>(engine);
+        openedAudio = audio.get();
+    });
     KeyboardWaitHost waits(keyboard);
-    MusicPlayer player(engine, waits);
-    console.setBellGate([&] { player.waitUntilSilent(); });
-
-    GameState state;
-    QuestionBank bank;
-    RandomGenerator random;
     SteadyFramePacer steadyFrames;
     UnpacedFrames unpacedFrames;
     FramePacer& pacer = pacingWanted() ? static_cast<FramePacer&>(steadyFrames) : unpacedFrames;
-    GameContext context{console, player, bank, random, state, pacer, readLocalTimeOfDay};
-    console.onProgramEnd([&] {
-        bank.closeBank();
-        player.stop();
-    });
+    GameAssembly game(FrontEnd{screen.sink(), keyboard, engine, waits, pacer, readLocalTimeOfDay});
+    game.console.setInteractive(inTty && outTty);
 
     late.onResize = [&] {
         if (screen.renderer) reportSize(*screen.renderer, STDOUT_FILENO);
@@ -136,7 +113,7 @@ int run() {
     // Sent from outside (or the terminal went away): stop the sound, leave the
     // last screen and the terminal as they should be, and go.
     late.onTerminate = [&](int signal) {
-        engine.stop();
+        if (AudioOutput* device = openedAudio.load()) device->silence();
         screen.finish();
         session.restore();
         ::_exit(128 + signal);
@@ -146,11 +123,11 @@ int run() {
         if (screen.renderer) screen.renderer->redraw();
     };
     input.start();
-    playGame(context);
+    game.play();
     audioOpener.join();
-    audio.reset();
     screen.finish();
-    input.stop();
+    input.stop();  // the detector uses the sound card on a signal until here
+    audio.reset();
     session.restore();
     return 0;
 }

@@ -42,6 +42,10 @@ AudioOutput::~AudioOutput() {
     quiet_.reset();
 }
 
+void AudioOutput::silence() {
+    if (device_ != 0) sdl_.pauseAudioDevice(device_, 1);
+}
+
 bool AudioOutput::openDevice() {
     quiet_ = std::make_unique<StderrToNull>();
     if (!sdl_.load()) {

@@ -24,6 +24,11 @@ class AudioOutput {
     // True when a real (or SDL's disk) device plays the engine.
     bool usesDevice() const { return device_ != 0; }
 
+    // Stops the device playing at once, from any thread, when the program
+    // is about to end under a signal. The note queue is left alone: only
+    // the game flow empties it.
+    void silence();
+
   private:
     bool openDevice();
 

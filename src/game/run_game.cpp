@@ -86,19 +86,25 @@ void runGame(GameContext& context) {
     playQuiz(context);
 }
 
-void playGame(GameContext& context) {
+GameEnd endGame(GameContext& context, const std::function<void()>& steps) {
     TextConsole& console = context.console;
     try {
-        runGame(context);
+        steps();
         console.runProgramEndHooks();
+        return {GameEnd::Kind::Returned, ""};
     } catch (const FatalError& error) {
         console.fatalReport(error);
+        return {GameEnd::Kind::Fatal, error.message};
     } catch (const BreakRequested&) {
         console.breakReport();
+        return {GameEnd::Kind::Break, ""};
     } catch (const InputExhausted&) {
         console.runProgramEndHooks();
+        return {GameEnd::Kind::InputExhausted, ""};
     } catch (const std::bad_alloc&) {
-        console.fatalReport(FatalError{"Out of memory", FailureModule::Game, 0xFFFF});
+        const FatalError outOfMemory{"Out of memory", FailureModule::Game, 0xFFFF};
+        console.fatalReport(outOfMemory);
+        return {GameEnd::Kind::Fatal, outOfMemory.message};
     }
 }
 

@@ -1,4 +1,7 @@
 #pragma once
+#include <functional>
+#include <string>
+
 #include "state/game_context.h"
 
 namespace lumavorn {
@@ -8,10 +11,23 @@ namespace lumavorn {
 // the exceptions of console/program_end.h.
 void runGame(GameContext& context);
 
-// The game as a program runs it: runGame, then whichever end it took. A
-// failure (running out of memory included) ends with the fatal report, the
-// break with its report, redirected input running dry quietly; the console's
-// end hooks have run when this returns.
-void playGame(GameContext& context);
+// How a game ended, as its front end sees it.
+struct GameEnd {
+    enum class Kind { Returned, InputExhausted, Fatal, Break };
+    Kind kind;
+    std::string message;  // the fatal report's message
+    bool operator==(const GameEnd&) const = default;
+};
+
+// Runs steps of the game as a program runs them, and ends whichever way
+// they leave: a failure (running out of memory included) with the fatal
+// report, the break with its report, redirected input running dry quietly.
+// The console's end hooks have run when this returns.
+GameEnd endGame(GameContext& context, const std::function<void()>& steps);
+
+// The game as a program runs it: runGame, then whichever end it took.
+inline GameEnd playGame(GameContext& context) {
+    return endGame(context, [&context] { runGame(context); });
+}
 
 }  // namespace lumavorn

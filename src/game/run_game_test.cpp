@@ -495,11 +495,13 @@ TEST(HotKeysInAnswers, CtrlBWithNumLockIsAWordMoveAndWithoutItAColourStep) {
 }
 
 // playGame, as the program runs the game: whichever way the flow leaves, the
-// music stops and the bank closes, and a failure or the break shows its report.
+// music stops and the bank closes, a failure or the break shows its report,
+// and the front end learns which way it was.
 struct LeavingCase {
     std::string name;
     std::function<void()> leave;  // thrown at the first question's answer
     std::string report;           // "" when the end shows none
+    GameEnd::Kind kind;
 };
 
 void PrintTo(const LeavingCase& c, std::ostream* out) {
@@ -516,7 +518,9 @@ TEST_P(LeavingTheFlow, EndHooksRunAndTheReportShows) {
         bankOpenAtTheQuestion = rig.bank.isOpen();
         GetParam().leave();
     });
-    rig.run([&] { playGame(rig.context); });
+    rig.keyboard.streamEnded();
+    const GameEnd end = playGame(rig.context);
+    EXPECT_EQ(end.kind, GetParam().kind) << end;
     EXPECT_TRUE(rig.screen.finished()) << rig.screen.unplayed();
     EXPECT_TRUE(bankOpenAtTheQuestion);
     EXPECT_FALSE(rig.bank.isOpen());
@@ -534,11 +538,14 @@ INSTANTIATE_TEST_SUITE_P(
     EveryWayOut, LeavingTheFlow,
     ::testing::Values(
         LeavingCase{"OutOfMemory", [] { throw std::bad_alloc(); },
-                    "Out of memory in line No line number in module ZELMARK  at address 0101:FFFF"},
+                    "Out of memory in line No line number in module ZELMARK  at address 0101:FFFF",
+                    GameEnd::Kind::Fatal},
         LeavingCase{"Failure", [] { raiseFatal("Overflow", FailureModule::Game, 3); },
-                    "Overflow in line No line number in module ZELMARK  at address 0101:0003"},
-        LeavingCase{"Break", [] { throw BreakRequested{}; }, "*Break*"},
-        LeavingCase{"InputRanDry", [] { throw InputExhausted{}; }, ""}),
+                    "Overflow in line No line number in module ZELMARK  at address 0101:0003",
+                    GameEnd::Kind::Fatal},
+        LeavingCase{"Break", [] { throw BreakRequested{}; }, "*Break*", GameEnd::Kind::Break},
+        LeavingCase{"InputRanDry", [] { throw InputExhausted{}; }, "",
+                    GameEnd::Kind::InputExhausted}),
     [](const auto& info) { return info.param.name; });
 
 }  // namespace

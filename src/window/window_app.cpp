@@ -9,9 +9,8 @@
 #include <thread>
 
 #include "audio/audio_output.h"
-#include "bank/question_bank.h"
-#include "bank/random_generator.h"
-#include "game/run_game.h"
+#include "game/game_assembly.h"
+#include "platform/steady_frame_pacer.h"
 #include "sound/keyboard_wait_host.h"
 #include "window/key_mapping.h"
 #include "window/sdl_window.h"
@@ -38,25 +37,20 @@ void leaveIfClosing(const std::atomic<bool>& closing) {
     if (closing.load()) throw InputExhausted{};
 }
 
-// 235 title frames in about four seconds, as on a terminal.
+// The title paced as on a terminal, and left at once when the window closes.
 class WindowFramePacer final : public FramePacer {
   public:
     WindowFramePacer(bool paced, const std::atomic<bool>& closing)
         : paced_(paced), closing_(closing) {}
     void frameDone() override {
         leaveIfClosing(closing_);
-        if (!paced_) return;
-        const auto now = Clock::now();
-        if (next_ < now - kPeriod) next_ = now;  // fell behind: do not rush to catch up
-        next_ += kPeriod;
-        std::this_thread::sleep_until(next_);
+        if (paced_) steady_.frameDone();
     }
 
   private:
-    static constexpr milliseconds kPeriod{17};
     bool paced_;
     const std::atomic<bool>& closing_;
-    Clock::time_point next_{};
+    SteadyFramePacer steady_;
 };
 
 class ClosingWaitHost final : public MusicWaitHost {
@@ -119,17 +113,13 @@ class WindowSession final : public WindowControl {
 
     Keyboard keyboard_;
     WindowSink sink_{[this] { request(kScreenReady); },
-                     [this] { player_.tone(kBellHz, kBellTicks); }};
+                     [this] { game_.player.tone(kBellHz, kBellTicks); }};
     NoteQueue noteQueue_;
     PlaybackEngine engine_{noteQueue_};
-    TextConsole console_{sink_, keyboard_};
     ClosingWaitHost waits_{keyboard_, closing_};
-    MusicPlayer player_{engine_, waits_};
-    GameState state_;
-    QuestionBank bank_{options_.bankFolder};
-    RandomGenerator random_;
     WindowFramePacer pacer_{options_.pacedTitle, closing_};
-    GameContext context_{console_, player_, bank_, random_, state_, pacer_, options_.timeOfDay};
+    GameAssembly game_{
+        FrontEnd{sink_, keyboard_, engine_, waits_, pacer_, options_.timeOfDay, options_.bankFolder}};
     std::unique_ptr<AudioOutput> audio_;
 
     KeyEventJoiner joiner_;
@@ -145,19 +135,14 @@ class WindowSession final : public WindowControl {
 WindowSession::WindowSession(const WindowGameOptions& options, SdlWindow& window,
                              const GlyphFont& font)
     : options_(options), window_(window), font_(font) {
-    console_.setInteractive(true);  // the window is the keyboard and the screen
-    console_.setBellGate([this] { player_.waitUntilSilent(); });
-    console_.onProgramEnd([this] {
-        bank_.closeBank();
-        player_.stop();
-    });
+    game_.console.setInteractive(true);  // the window is the keyboard and the screen
 }
 
 int WindowSession::run() {
     audio_ = std::make_unique<AudioOutput>(engine_);
     refresh(true);
     std::thread flow([this] {
-        playGame(context_);
+        game_.play();
         flowEnded_ = true;
         flowDone_.set_value();
         request(kFlowEnded);

@@ -23,12 +23,24 @@
 #include "bank/random_generator.h"
 #include "bank/scratch_folder.h"
 #include "console/console_test_support.h"
-#include "state/game_context.h"
+#include "game/game_assembly.h"
 #include "game/run_game.h"
+#include "state/game_context.h"
 #include "sound/music_player.h"
 #include "sound/note_queue.h"
 #include "sound/offline_host.h"
 #include "sound/playback_engine.h"
+
+namespace lumavorn {
+
+// Readable game ends in failure messages.
+inline std::ostream& operator<<(std::ostream& out, const GameEnd& end) {
+    static constexpr std::array kNames = {"returned", "input exhausted", "fatal", "break"};
+    return out << kNames[static_cast<std::size_t>(end.kind)]
+               << (end.message.empty() ? "" : ": " + end.message);
+}
+
+}  // namespace lumavorn
 
 namespace lumavorn::testing {
 
@@ -209,20 +221,6 @@ inline const std::vector<Placed> kFinishedTitle = {
     {10, 38, "VORN"},  {12, 37, "Trivia"}, {14, 35, "Version 2.1"}, {18, 1, "Do you want sound?"},
 };
 
-// How a run ended, as main would see it.
-struct GameEnd {
-    enum class Kind { Returned, InputExhausted, Fatal, Break };
-    Kind kind;
-    std::string message;  // the fatal report's message
-    bool operator==(const GameEnd&) const = default;
-};
-
-inline std::ostream& operator<<(std::ostream& out, const GameEnd& end) {
-    static constexpr std::array kNames = {"returned", "input exhausted", "fatal", "break"};
-    return out << kNames[static_cast<std::size_t>(end.kind)]
-               << (end.message.empty() ? "" : ": " + end.message);
-}
-
 inline const GameEnd kReturned{GameEnd::Kind::Returned, ""};
 inline const GameEnd kInputExhausted{GameEnd::Kind::InputExhausted, ""};
 inline const GameEnd kInputPastEnd{GameEnd::Kind::Fatal, "Input past end of file"};
@@ -238,11 +236,6 @@ class GameRig {
         host.setBeforePass([this](std::chrono::milliseconds upTo) {
             if (++musicPasses > kMusicPassLimit) throw std::runtime_error("music never ends");
             if (onMusicWait) onMusicWait(upTo);
-        });
-        console.setBellGate([this] { player.waitUntilSilent(); });
-        console.onProgramEnd([this] {
-            bank.closeBank();
-            player.stop();
         });
     }
 
@@ -284,20 +277,7 @@ class GameRig {
 
     GameEnd run(const std::function<void()>& steps) {
         keyboard.streamEnded();
-        try {
-            steps();
-            console.runProgramEndHooks();
-            return kReturned;
-        } catch (const FatalError& error) {
-            console.fatalReport(error);
-            return {GameEnd::Kind::Fatal, error.message};
-        } catch (const BreakRequested&) {
-            console.breakReport();
-            return {GameEnd::Kind::Break, ""};
-        } catch (const InputExhausted&) {
-            console.runProgramEndHooks();
-            return kInputExhausted;
-        }
+        return endGame(context, steps);
     }
 
     void type(std::string_view text) {
@@ -311,16 +291,18 @@ class GameRig {
     ScratchFolder folder;
     Keyboard keyboard;
     ScriptedScreen screen{keyboard};
-    TextConsole console{screen, keyboard};
     NoteQueue queue;
     PlaybackEngine engine{queue};
     OfflineHost host{engine};
-    MusicPlayer player{engine, host};
-    QuestionBank bank{folder.path()};
-    RandomGenerator random;
     FrameCounter pacer;
-    GameState state;
-    GameContext context{console, player, bank, random, state, pacer, [] { return kNoon; }};
+    GameAssembly game{FrontEnd{screen, keyboard, engine, host, pacer, [] { return kNoon; },
+                               folder.path()}};
+    TextConsole& console = game.console;
+    MusicPlayer& player = game.player;
+    QuestionBank& bank = game.bank;
+    RandomGenerator& random = game.random;
+    GameState& state = game.state;
+    GameContext& context = game.context;
     std::function<void(std::chrono::milliseconds)> onMusicWait;
     int musicPasses = 0;
 
