@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <utility>
 
+#include "console/failure_sites.h"
 #include "console/messages.h"
 #include "console/program_end.h"
 
@@ -14,10 +15,6 @@ namespace lumavorn {
 namespace {
 
 // Addresses of the failures in the fatal report.
-constexpr std::uint16_t kSiteOpen = 0x0001;
-constexpr std::uint16_t kSiteCreate = 0x0002;
-constexpr std::uint16_t kSiteNotAFile = 0x0003;
-constexpr std::uint16_t kSiteRead = 0x0004;
 
 // How errno values become the game's messages:
 //
@@ -37,8 +34,8 @@ bool isFullError(int err) {
     return err == ENOSPC || err == EDQUOT || err == EMFILE || err == ENFILE;
 }
 
-[[noreturn]] void fail(std::string_view message, std::uint16_t site) {
-    raiseFatal(message, FailureModule::Bank, site);
+[[noreturn]] void fail(std::string_view message, const FailureSite& where) {
+    raiseFatal(message, where);
 }
 
 bool isRegularFile(int fd) {
@@ -52,7 +49,7 @@ constexpr int kReadOnly = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
 
 int openExisting(const std::filesystem::path& path) {
     const int fd = ::open(path.c_str(), kReadOnly);
-    if (fd < 0) fail(openFailureMessage(errno), kSiteOpen);
+    if (fd < 0) fail(openFailureMessage(errno), site::BankOpen);
     return fd;
 }
 
@@ -60,7 +57,7 @@ int openExisting(const std::filesystem::path& path) {
 // same, since the game never writes.
 int createMissing(const std::filesystem::path& path) {
     const int fd = ::open(path.c_str(), kReadOnly | O_CREAT, 0644);
-    if (fd < 0) fail(createFailureMessage(errno), kSiteCreate);
+    if (fd < 0) fail(createFailureMessage(errno), site::BankCreate);
     return fd;
 }
 
@@ -111,12 +108,12 @@ int QuestionBank::openOne(std::string_view name) const {
     } else if (errno == ENOENT) {
         fd = createMissing(path);
     } else {
-        fail(openFailureMessage(errno), kSiteOpen);
+        fail(openFailureMessage(errno), site::BankOpen);
     }
     // A folder, a pipe or a device is no question file.
     if (!isRegularFile(fd)) {
         ::close(fd);
-        fail(messages::PathFileAccessError, kSiteNotAFile);
+        fail(messages::PathFileAccessError, site::BankNotAFile);
     }
     return fd;
 }
@@ -125,7 +122,7 @@ float QuestionBank::openBank() {
     closeBank();
     for (std::size_t i = 0; i < fds_.size(); ++i) fds_[i] = openOne(kBankFileNames[i]);
     struct stat info {};
-    if (::fstat(fds_[0], &info) != 0) fail(readFailureMessage(errno), kSiteRead);
+    if (::fstat(fds_[0], &info) != 0) fail(readFailureMessage(errno), site::BankRead);
     // Only the size is needed, so even a bank of several gigabytes opens at once.
     return static_cast<float>(static_cast<double>(info.st_size) / kRecordBytes);
 }
@@ -141,7 +138,7 @@ std::string QuestionBank::readAt(int fd, std::int64_t offset) const {
         } else if (got == 0) {
             break;  // the end of the file: the rest stays zero
         } else if (errno != EINTR) {
-            fail(readFailureMessage(errno), kSiteRead);
+            fail(readFailureMessage(errno), site::BankRead);
         }
     }
     return buffer;

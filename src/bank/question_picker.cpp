@@ -11,8 +11,6 @@
 namespace lumavorn {
 namespace {
 
-constexpr std::uint16_t kSiteTableSize = 0x0001;
-constexpr std::uint16_t kSiteDraw = 0x0002;
 
 // The table may take 64 KiB of 4-byte entries: indices 0 to 16383.
 constexpr int kTableEntries = 16384;
@@ -32,9 +30,9 @@ void seedFromClock(RandomGenerator& random, TimeOfDay time) {
 }
 
 void initAskedFlags(GameState& state) {
-    const int entries = wholeNumber(state.recordCount, FailureModule::Picker, kSiteTableSize);
+    const int entries = wholeNumber(state.recordCount, site::PickerTableSize);
     if (entries < 0 || entries >= kTableEntries) {
-        raiseFatal(messages::SubscriptOutOfRange, FailureModule::Picker, kSiteTableSize);
+        raiseFatal(messages::SubscriptOutOfRange, site::PickerTableSize);
     }
     state.askedFlags.assign(static_cast<std::size_t>(entries) + 1, 0.0f);
     // A float index, as the game counts: it stops at the last whole record.
@@ -51,7 +49,7 @@ int candidateRecord(float u, float recordCount) {
     const float span = recordCount - 1;
     // Two floats: their product is exact in double precision.
     const double x = static_cast<double>(u) * static_cast<double>(span);
-    return wholeNumber(x, FailureModule::Picker, kSiteDraw) + 1;
+    return wholeNumber(x, site::PickerDraw) + 1;
 }
 
 int pickNext(GameState& state, RandomGenerator& random) {

@@ -3,19 +3,12 @@
 #include <utility>
 
 #include "console/key_codes.h"
+#include "console/failure_sites.h"
 #include "console/messages.h"
 #include "console/program_end.h"
 
 namespace lumavorn {
 namespace {
-
-// Where each refusal of a trap call is raised, for the report's address.
-enum Site : std::uint16_t {
-    kDefineNumber = 1,
-    kDefineLength = 2,
-    kEnableNumber = 3,
-    kBindNumber = 4,
-};
 
 constexpr int kFirstGameTrap = 15;
 constexpr int kLastGameTrap = 25;
@@ -144,10 +137,10 @@ void Keyboard::signal() {
 void Keyboard::defineTrapKey(int number, std::string_view definition) {
     using messages::IllegalFunctionCall;
     if (number < kFirstGameTrap || number > kLastGameTrap) {
-        raiseFatal(IllegalFunctionCall, FailureModule::Keyboard, kDefineNumber);
+        raiseFatal(IllegalFunctionCall, site::TrapDefineNumber);
     }
     if (definition.size() != 2) {
-        raiseFatal(IllegalFunctionCall, FailureModule::Keyboard, kDefineLength);
+        raiseFatal(IllegalFunctionCall, site::TrapDefineLength);
     }
     std::lock_guard lock(mutex_);
     Trap& trap = traps_[number];
@@ -158,7 +151,7 @@ void Keyboard::defineTrapKey(int number, std::string_view definition) {
 
 void Keyboard::enableTrap(int number) {
     if (!isTrapNumber(number)) {
-        raiseFatal(messages::IllegalFunctionCall, FailureModule::Keyboard, kEnableNumber);
+        raiseFatal(messages::IllegalFunctionCall, site::TrapEnableNumber);
     }
     std::lock_guard lock(mutex_);
     traps_[number].enabled = true;
@@ -166,7 +159,7 @@ void Keyboard::enableTrap(int number) {
 
 void Keyboard::bindTrap(int number, Action action) {
     if (!isTrapNumber(number)) {
-        raiseFatal(messages::IllegalFunctionCall, FailureModule::Keyboard, kBindNumber);
+        raiseFatal(messages::IllegalFunctionCall, site::TrapBindNumber);
     }
     std::lock_guard lock(mutex_);
     traps_[number].action = std::move(action);

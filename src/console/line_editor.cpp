@@ -4,13 +4,13 @@
 #include <chrono>
 
 #include "console/key_codes.h"
+#include "console/failure_sites.h"
 #include "console/messages.h"
 #include "console/program_end.h"
 
 namespace lumavorn {
 namespace {
 
-constexpr std::uint16_t kInputPastEndSite = 5;
 constexpr auto kWaitPass = std::chrono::milliseconds(500);
 constexpr int kPendingWrap = kColumns + 1;
 constexpr std::size_t kTabWidth = 8;
@@ -119,8 +119,7 @@ KeyPress LineEditor::nextKey() {
             case Keyboard::Next::Key:
                 return key;
             case Keyboard::Next::Ended:
-                raiseFatal(messages::InputPastEndOfFile, FailureModule::Keyboard,
-                           kInputPastEndSite);
+                raiseFatal(messages::InputPastEndOfFile, site::InputPastEnd);
             case Keyboard::Next::Empty:
                 keyboard.waitForActivity(seen, kWaitPass);
                 break;

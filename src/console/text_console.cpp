@@ -3,21 +3,12 @@
 #include <algorithm>
 #include <utility>
 
+#include "console/failure_sites.h"
 #include "console/messages.h"
 #include "console/number_text.h"
 
 namespace lumavorn {
 namespace {
-
-// Where each refusal of a screen call is raised, for the report's address.
-enum Site : std::uint16_t {
-    kLocateRow = 1,
-    kLocateColumn = 2,
-    kColoursNone = 3,
-    kColoursForeground = 4,
-    kColoursBackground = 5,
-    kColoursBorder = 6,
-};
 
 constexpr std::uint8_t kBlank = ' ';
 constexpr int kPendingWrap = kColumns + 1;
@@ -64,10 +55,10 @@ void TextConsole::clear() {
 void TextConsole::locate(std::optional<int> row, std::optional<int> column) {
     stepBoundary();
     if (!inRange(row, 1, kRows)) {
-        raiseFatal(messages::IllegalFunctionCall, FailureModule::Console, kLocateRow);
+        raiseFatal(messages::IllegalFunctionCall, site::LocateRow);
     }
     if (!inRange(column, 1, kColumns)) {
-        raiseFatal(messages::IllegalFunctionCall, FailureModule::Console, kLocateColumn);
+        raiseFatal(messages::IllegalFunctionCall, site::LocateColumn);
     }
     screen_.cursorRow = row.value_or(screen_.cursorRow);
     // Any move cancels the pending wrap.
@@ -80,16 +71,16 @@ void TextConsole::setColours(std::optional<int> foreground, std::optional<int> b
     stepBoundary();
     using messages::IllegalFunctionCall;
     if (!foreground && !background && !border) {
-        raiseFatal(IllegalFunctionCall, FailureModule::Console, kColoursNone);
+        raiseFatal(IllegalFunctionCall, site::ColoursNone);
     }
     if (!inRange(foreground, 0, 31)) {
-        raiseFatal(IllegalFunctionCall, FailureModule::Console, kColoursForeground);
+        raiseFatal(IllegalFunctionCall, site::ColoursForeground);
     }
     if (!inRange(background, 0, 15)) {
-        raiseFatal(IllegalFunctionCall, FailureModule::Console, kColoursBackground);
+        raiseFatal(IllegalFunctionCall, site::ColoursBackground);
     }
     if (!inRange(border, 0, 15)) {
-        raiseFatal(IllegalFunctionCall, FailureModule::Console, kColoursBorder);
+        raiseFatal(IllegalFunctionCall, site::ColoursBorder);
     }
     foreground_ = foreground.value_or(foreground_);
     background_ = background.value_or(background_);

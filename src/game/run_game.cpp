@@ -4,6 +4,7 @@
 
 #include "bank/question_bank.h"
 #include "bank/question_picker.h"
+#include "console/failure_sites.h"
 #include "sound/music_player.h"
 #include "state/flow_steps.h"
 #include "game/info_screens.h"
@@ -102,7 +103,8 @@ GameEnd endGame(GameContext& context, const std::function<void()>& steps) {
         console.runProgramEndHooks();
         return {GameEnd::Kind::InputExhausted, ""};
     } catch (const std::bad_alloc&) {
-        const FatalError outOfMemory{"Out of memory", FailureModule::Game, 0xFFFF};
+        const FatalError outOfMemory{"Out of memory", site::GameOutOfMemory.module,
+                                     site::GameOutOfMemory.site};
         console.fatalReport(outOfMemory);
         return {GameEnd::Kind::Fatal, outOfMemory.message};
     }

@@ -23,8 +23,8 @@ float nextColour(float colour) {
 }
 
 void applyColours(const GameState& state, TextConsole& console) {
-    const int fg = wholeNumber(state.foreground, FailureModule::Game, 0x0401);
-    const int bg = wholeNumber(state.background, FailureModule::Game, 0x0402);
+    const int fg = wholeNumber(state.foreground, site::GameForeground);
+    const int bg = wholeNumber(state.background, site::GameBackground);
     console.setColours(fg, bg, bg);
 }
 

@@ -37,7 +37,7 @@ void judge(GameContext& context) {
 bool askQuestion(GameContext& context) {
     TextConsole& console = context.console;
     GameState& state = context.state;
-    context.bank.readRecord(wholeNumber(state.currentRecord, FailureModule::Game, 0x0301));
+    context.bank.readRecord(wholeNumber(state.currentRecord, site::GameRecordNumber));
     const QuestionRecord& record = context.bank.record();
     writeHeader(console, state);
     writeEmptyLines(console, 2);

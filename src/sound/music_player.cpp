@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "console/failure_sites.h"
 #include "console/messages.h"
 #include "console/program_end.h"
 #include "sound/mml_parser.h"
@@ -15,6 +16,13 @@ constexpr double kMaxTicks = 65535;
 constexpr double kMaxUnits = 65535;
 constexpr int kLowestTone = 37;
 constexpr int kHighestTone = 32767;
+
+// The parser numbers its faults as the failure-site table numbers the
+// music player's sites.
+static_assert(static_cast<std::uint16_t>(MusicFault::UnknownCommand) ==
+              site::MusicUnknownCommand.site);
+static_assert(static_cast<std::uint16_t>(MusicFault::ToneFrequency) ==
+              site::MusicToneFrequency.site);
 
 [[noreturn]] void fail(MusicFault fault) {
     raiseFatal(messages::IllegalFunctionCall, FailureModule::Music,
