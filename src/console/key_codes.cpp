@@ -21,26 +21,26 @@ constexpr std::uint8_t kCursorKeys[] = {scan::Home,   scan::Up,    scan::PageUp,
                                         scan::Insert, scan::Delete};
 
 constexpr ExtendedRun kExtendedRuns[] = {
-    {Held::None, scan::F1, scan::F10, 0x3B},
-    {Held::None, scan::F11, scan::F12, 0x85},
-    {Held::Shift, scan::F1, scan::F10, 0x54},
-    {Held::Shift, scan::F11, scan::F12, 0x87},
-    {Held::Shift, scan::Tab, scan::Tab, 0x0F},
-    {Held::Ctrl, scan::F1, scan::F10, 0x5E},
-    {Held::Ctrl, scan::F11, scan::F12, 0x89},
-    {Held::Ctrl, scan::Left, scan::Left, 0x73},
-    {Held::Ctrl, scan::Right, scan::Right, 0x74},
-    {Held::Ctrl, scan::End, scan::End, 0x75},
-    {Held::Ctrl, scan::PageDown, scan::PageDown, 0x76},
-    {Held::Ctrl, scan::Home, scan::Home, 0x77},
-    {Held::Ctrl, scan::PageUp, scan::PageUp, 0x84},
-    {Held::Ctrl, 0x03, 0x03, 0x03},  // Ctrl+2: NUL
-    {Held::Alt, scan::F1, scan::F10, 0x68},
-    {Held::Alt, scan::F11, scan::F12, 0x8B},
-    {Held::Alt, 0x10, 0x19, 0x10},
-    {Held::Alt, 0x1E, 0x26, 0x1E},  // letter rows
-    {Held::Alt, 0x2C, 0x32, 0x2C},
-    {Held::Alt, scan::Key1, 0x0D, 0x78},  // digit row
+    {Held::None, scan::F1, scan::F10, extended::F1},
+    {Held::None, scan::F11, scan::F12, extended::F11},
+    {Held::Shift, scan::F1, scan::F10, extended::ShiftF1},
+    {Held::Shift, scan::F11, scan::F12, extended::ShiftF11},
+    {Held::Shift, scan::Tab, scan::Tab, extended::ShiftTab},
+    {Held::Ctrl, scan::F1, scan::F10, extended::CtrlF1},
+    {Held::Ctrl, scan::F11, scan::F12, extended::CtrlF11},
+    {Held::Ctrl, scan::Left, scan::Left, extended::CtrlLeft},
+    {Held::Ctrl, scan::Right, scan::Right, extended::CtrlRight},
+    {Held::Ctrl, scan::End, scan::End, extended::CtrlEnd},
+    {Held::Ctrl, scan::PageDown, scan::PageDown, extended::CtrlPageDown},
+    {Held::Ctrl, scan::Home, scan::Home, extended::CtrlHome},
+    {Held::Ctrl, scan::PageUp, scan::PageUp, extended::CtrlPageUp},
+    {Held::Ctrl, scan::Key2, scan::Key2, extended::CtrlKey2},  // NUL
+    {Held::Alt, scan::F1, scan::F10, extended::AltF1},
+    {Held::Alt, scan::F11, scan::F12, extended::AltF11},
+    {Held::Alt, scan::Q, scan::P, extended::AltQ},  // letter rows
+    {Held::Alt, scan::A, scan::L, extended::AltA},
+    {Held::Alt, scan::Z, scan::M, extended::AltZ},
+    {Held::Alt, scan::Key1, scan::Equals, extended::AltKey1},  // digit row
 };
 
 Held heldModifier(std::uint8_t modifiers) {
@@ -65,20 +65,6 @@ std::optional<KeyCode> extendedCode(std::uint8_t scanCode, Held held) {
     return std::nullopt;
 }
 
-// One row of the US keyboard: make codes from firstScan on, unshifted and shifted.
-struct KeyRow {
-    std::uint8_t firstScan;
-    std::string_view plain;
-    std::string_view shifted;
-};
-
-constexpr KeyRow kKeyRows[] = {
-    {0x02, "1234567890-=", "!@#$%^&*()_+"},
-    {0x10, "qwertyuiop[]", "QWERTYUIOP{}"},
-    {0x1E, "asdfghjkl;'`", "ASDFGHJKL:\"~"},
-    {0x2B, "\\zxcvbnm,./", "|ZXCVBNM<>?"},
-};
-
 // Control codes that do not come from Ctrl with their letter.
 struct ControlKey {
     std::uint8_t byte;
@@ -86,25 +72,25 @@ struct ControlKey {
 };
 
 constexpr ControlKey kControlKeys[] = {
-    {0, {0x03, 0, mods::Ctrl}},   {8, {scan::Backspace, 8, 0}},
-    {9, {scan::Tab, 9, 0}},       {10, {0x24, 10, mods::Ctrl}},
-    {13, {scan::Enter, 13, 0}},   {27, {scan::Esc, 27, 0}},
-    {28, {0x2B, 28, mods::Ctrl}}, {29, {0x1B, 29, mods::Ctrl}},
-    {30, {0x07, 30, mods::Ctrl}}, {31, {0x0C, 31, mods::Ctrl}},
-    {32, {scan::Space, 32, 0}},   {127, {scan::Backspace, 127, mods::Ctrl}},
+    {0, {scan::Key2, 0, mods::Ctrl}},
+    {8, {scan::Backspace, 8, 0}},
+    {9, {scan::Tab, 9, 0}},
+    {10, {scan::J, 10, mods::Ctrl}},
+    {13, {scan::Enter, 13, 0}},
+    {27, {scan::Esc, 27, 0}},
+    {28, {scan::Backslash, 28, mods::Ctrl}},
+    {29, {scan::RightBracket, 29, mods::Ctrl}},
+    {30, {scan::Key6, 30, mods::Ctrl}},
+    {31, {scan::Minus, 31, mods::Ctrl}},
+    {32, {scan::Space, 32, 0}},
+    {127, {scan::Backspace, 127, mods::Ctrl}},
 };
 
 std::optional<KeyPress> printableKey(std::uint8_t byte) {
-    for (const KeyRow& row : kKeyRows) {
-        for (std::size_t i = 0; i < row.plain.size(); ++i) {
-            const auto scanCode = static_cast<std::uint8_t>(row.firstScan + i);
-            if (static_cast<std::uint8_t>(row.plain[i]) == byte) return KeyPress{scanCode, byte, 0};
-            if (static_cast<std::uint8_t>(row.shifted[i]) == byte) {
-                return KeyPress{scanCode, byte, mods::Shift};
-            }
-        }
-    }
-    return std::nullopt;
+    if (byte < 32 || byte > 126) return std::nullopt;
+    const auto hit = usLayoutKeyTyping(static_cast<char>(byte));
+    if (!hit) return std::nullopt;
+    return KeyPress{hit->key.scan, byte, hit->shift ? mods::Shift : std::uint8_t{0}};
 }
 
 }  // namespace

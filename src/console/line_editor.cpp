@@ -37,55 +37,83 @@ class ShownCursor {
 }  // namespace
 
 using E = LineEditor;
+using Codes = LineEditor::Codes;
+using enum LineEditor::InsertAfter;
+
+// The names the key table is written in.
+constexpr Codes chars(std::uint8_t first, std::uint8_t last) {
+    return {false, first, last};
+}
+constexpr Codes ch(std::uint8_t code) {
+    return chars(code, code);
+}
+constexpr Codes ctrl(char letter) {  // Ctrl with a letter: its control code
+    return ch(static_cast<std::uint8_t>(letter - 'A' + 1));
+}
+constexpr Codes ctrls(char first, char last) {
+    return chars(ctrl(first).first, ctrl(last).first);
+}
+constexpr Codes ext(std::uint8_t code) {
+    return {true, code, code};
+}
+constexpr Codes exts(std::uint8_t first, std::uint8_t last) {
+    return {true, first, last};
+}
+
+constexpr std::uint8_t kEnter = 13, kBackspace = 8, kTab = 9, kEsc = 27;
+// Ctrl with \ ] 6 - (the PC's codes 28..31)
+constexpr std::uint8_t kCtrlBackslash = 28, kCtrlBracket = 29, kCtrl6 = 30, kCtrlMinus = 31;
 
 // The keys of the entry. Codes that no row names are ignored.
+// clang-format off
 const LineEditor::Binding LineEditor::kBindings[] = {
-    {false, 32, 255, &E::type, InsertAfter::Unchanged},
-    {false, 1, 1, &E::type, InsertAfter::Unchanged},    // Ctrl+A
-    {false, 4, 4, &E::type, InsertAfter::Unchanged},    // Ctrl+D
-    {false, 15, 17, &E::type, InsertAfter::Unchanged},  // Ctrl+O, Ctrl+P, Ctrl+Q
-    {false, 19, 19, &E::type, InsertAfter::Unchanged},  // Ctrl+S
-    {false, 22, 26, &E::type, InsertAfter::Unchanged},  // Ctrl+V .. Ctrl+Z
-    {false, 13, 13, &E::enter, InsertAfter::Off},
-    {false, 8, 8, &E::backspace, InsertAfter::Unchanged},
-    {true, 0x53, 0x53, &E::deleteChar, InsertAfter::Unchanged},
-    {true, 0x4B, 0x4B, &E::left, InsertAfter::Off},
-    {false, 29, 29, &E::left, InsertAfter::Off},
-    {true, 0x4D, 0x4D, &E::right, InsertAfter::Off},
-    {false, 28, 28, &E::right, InsertAfter::Off},
-    {true, 0x47, 0x47, &E::home, InsertAfter::Off},
-    {false, 11, 11, &E::home, InsertAfter::Off},
-    {true, 0x4F, 0x4F, &E::end, InsertAfter::Off},
-    {false, 14, 14, &E::end, InsertAfter::Off},
-    {true, 0x73, 0x73, &E::wordLeft, InsertAfter::Off},   // Ctrl+Left
-    {false, 2, 2, &E::wordLeft, InsertAfter::Off},        // Ctrl+B
-    {true, 0x74, 0x74, &E::wordRight, InsertAfter::Off},  // Ctrl+Right
-    {false, 6, 6, &E::wordRight, InsertAfter::Off},       // Ctrl+F
-    {true, 0x75, 0x75, &E::cutToEnd, InsertAfter::Off},   // Ctrl+End
-    {false, 5, 5, &E::cutToEnd, InsertAfter::Off},        // Ctrl+E
-    {false, 27, 27, &E::erase, InsertAfter::Off},         // Esc
-    {false, 21, 21, &E::erase, InsertAfter::Off},         // Ctrl+U
-    {false, 9, 9, &E::tab, InsertAfter::Unchanged},
-    {true, 0x52, 0x52, &E::toggleInsert, InsertAfter::Unchanged},
-    {false, 18, 18, &E::toggleInsert, InsertAfter::Unchanged},  // Ctrl+R
-    {false, 20, 20, &E::nothing, InsertAfter::Unchanged},       // Ctrl+T: the legend stays off
-    {false, 10, 10, &E::nothing, InsertAfter::Off},             // Ctrl+J
-    {false, 3, 3, &E::breakEntry, InsertAfter::Unchanged},      // Ctrl+C
-    {false, 7, 7, &E::refuse, InsertAfter::Unchanged},
-    {false, 12, 12, &E::refuse, InsertAfter::Unchanged},
-    {false, 30, 31, &E::refuse, InsertAfter::Unchanged},
-    {true, 0x48, 0x48, &E::refuse, InsertAfter::Unchanged},  // Up
-    {true, 0x50, 0x50, &E::refuse, InsertAfter::Unchanged},  // Down
-    {true, 0x49, 0x49, &E::refuse, InsertAfter::Unchanged},  // PgUp
-    {true, 0x51, 0x51, &E::refuse, InsertAfter::Unchanged},  // PgDn
-    {true, 0x76, 0x77, &E::refuse, InsertAfter::Unchanged},  // Ctrl+PgDn, Ctrl+Home
-    {true, 0x84, 0x84, &E::refuse, InsertAfter::Unchanged},  // Ctrl+PgUp
-    {true, 0x0F, 0x0F, &E::refuse, InsertAfter::Unchanged},  // Shift+Tab
-    {true, 0x10, 0x32, &E::refuse, InsertAfter::Unchanged},  // Alt with a letter
-    {true, 0x78, 0x83, &E::refuse, InsertAfter::Unchanged},  // Alt with a digit
-    {true, 0x54, 0x71, &E::refuse, InsertAfter::Unchanged},  // F1..F10 with Shift, Ctrl, Alt
-    {true, 0x87, 0x8C, &E::refuse, InsertAfter::Unchanged},  // F11, F12 with Shift, Ctrl, Alt
+    {chars(32, 255),                      &E::type,         Unchanged},
+    {ctrl('A'),                           &E::type,         Unchanged},
+    {ctrl('D'),                           &E::type,         Unchanged},
+    {ctrls('O', 'Q'),                     &E::type,         Unchanged},
+    {ctrl('S'),                           &E::type,         Unchanged},
+    {ctrls('V', 'Z'),                     &E::type,         Unchanged},
+    {ch(kEnter),                          &E::enter,        Off},
+    {ch(kBackspace),                      &E::backspace,    Unchanged},
+    {ext(scan::Delete),                   &E::deleteChar,   Unchanged},
+    {ext(scan::Left),                     &E::left,         Off},
+    {ch(kCtrlBracket),                    &E::left,         Off},
+    {ext(scan::Right),                    &E::right,        Off},
+    {ch(kCtrlBackslash),                  &E::right,        Off},
+    {ext(scan::Home),                     &E::home,         Off},
+    {ctrl('K'),                           &E::home,         Off},
+    {ext(scan::End),                      &E::end,          Off},
+    {ctrl('N'),                           &E::end,          Off},
+    {ext(extended::CtrlLeft),                  &E::wordLeft,     Off},
+    {ctrl('B'),                           &E::wordLeft,     Off},
+    {ext(extended::CtrlRight),                 &E::wordRight,    Off},
+    {ctrl('F'),                           &E::wordRight,    Off},
+    {ext(extended::CtrlEnd),                   &E::cutToEnd,     Off},
+    {ctrl('E'),                           &E::cutToEnd,     Off},
+    {ch(kEsc),                            &E::erase,        Off},
+    {ctrl('U'),                           &E::erase,        Off},
+    {ch(kTab),                            &E::tab,          Unchanged},
+    {ext(scan::Insert),                   &E::toggleInsert, Unchanged},
+    {ctrl('R'),                           &E::toggleInsert, Unchanged},
+    {ctrl('T'),                           &E::nothing,      Unchanged},  // the legend stays off
+    {ctrl('J'),                           &E::nothing,      Off},
+    {ctrl('C'),                           &E::breakEntry,   Unchanged},
+    {ctrl('G'),                           &E::refuse,       Unchanged},
+    {ctrl('L'),                           &E::refuse,       Unchanged},
+    {chars(kCtrl6, kCtrlMinus),           &E::refuse,       Unchanged},
+    {ext(scan::Up),                       &E::refuse,       Unchanged},
+    {ext(scan::Down),                     &E::refuse,       Unchanged},
+    {ext(scan::PageUp),                   &E::refuse,       Unchanged},
+    {ext(scan::PageDown),                 &E::refuse,       Unchanged},
+    {exts(extended::CtrlPageDown, extended::CtrlHome), &E::refuse,    Unchanged},
+    {ext(extended::CtrlPageUp),                &E::refuse,       Unchanged},
+    {ext(extended::ShiftTab),                  &E::refuse,       Unchanged},
+    {exts(extended::AltQ, extended::AltM),          &E::refuse,       Unchanged},  // Alt with a letter
+    {exts(extended::AltKey1, extended::AltEquals),  &E::refuse,       Unchanged},  // Alt with a digit
+    {exts(extended::ShiftF1, extended::AltF10),     &E::refuse,       Unchanged},  // F1..F10 with Shift, Ctrl, Alt
+    {exts(extended::ShiftF11, extended::AltF12),    &E::refuse,       Unchanged},  // F11, F12 with Shift, Ctrl, Alt
 };
+// clang-format on
 
 LineEditor::LineEditor(TextConsole& console)
     : console_(console), start_{console.cursorRow(), console.cursorColumn()}, end_(start_) {}
@@ -98,9 +126,7 @@ std::string LineEditor::run() {
 void LineEditor::apply(const KeyPress& key) {
     const std::optional<KeyCode> code = keyCode(key);
     if (!code) return;
-    const auto matches = [&](const Binding& b) {
-        return b.extended == code->extended && code->code >= b.first && code->code <= b.last;
-    };
+    const auto matches = [&](const Binding& b) { return b.codes.holds(*code); };
     const Binding* binding = std::find_if(std::begin(kBindings), std::end(kBindings), matches);
     if (binding == std::end(kBindings)) return;
     (this->*binding->edit)(code->code);

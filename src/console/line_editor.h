@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "console/key_codes.h"
 #include "console/key_press.h"
 #include "console/text_console.h"
 
@@ -30,17 +31,26 @@ class LineEditor {
     std::size_t position() const { return pos_; }
     bool insertMode() const { return insert_; }
 
+    // The key table's terms.
+    enum class InsertAfter : std::uint8_t { Unchanged, Off };
+    // A range of character codes or of extended codes.
+    struct Codes {
+        bool extended;
+        std::uint8_t first;
+        std::uint8_t last;
+        bool holds(const KeyCode& code) const {
+            return code.extended == extended && code.code >= first && code.code <= last;
+        }
+    };
+
   private:
     struct Place {
         int row = 1;
         int column = 1;
     };
-    enum class InsertAfter : std::uint8_t { Unchanged, Off };
-    // One row of the key table: a range of character or extended codes.
+    // One row of the key table.
     struct Binding {
-        bool extended;
-        std::uint8_t first;
-        std::uint8_t last;
+        Codes codes;
         void (LineEditor::*edit)(std::uint8_t code);
         InsertAfter insert;
     };

@@ -12,26 +12,11 @@ namespace {
 using trait::Extended;
 using trait::NumPad;
 
-// One row of the US keyboard: consecutive make codes and what they type.
-struct LayoutRow {
-    std::uint8_t firstScan;
-    std::string_view normal;
-    std::string_view shifted;
-};
-
-constexpr auto kUsLayout = std::to_array<LayoutRow>({
-    {0x02, "1234567890-=", "!@#$%^&*()_+"},
-    {0x10, "qwertyuiop[]", "QWERTYUIOP{}"},
-    {0x1E, "asdfghjkl;'`", "ASDFGHJKL:\"~"},
-    {0x2B, "\\zxcvbnm,./", "|ZXCVBNM<>?"},
-    {0x39, " ", " "},
-});
-
 // Ctrl with these keys gives a character on the PC (besides the letters).
 constexpr std::string_view kCtrlKeys = "[\\]6- ";
 constexpr std::array<std::int16_t, 6> kCtrlCodes{27, 28, 29, 30, 31, 32};
 
-constexpr PcKey kBackspace{0x0E, 0, 8, 8, 127};
+constexpr PcKey kBackspace{scan::Backspace, 0, 8, 8, 127};
 constexpr PcKey kTab{scan::Tab, 0, 9, -1, -1};
 constexpr PcKey kEnter{scan::Enter, 0, 13, 13, 10};
 constexpr PcKey kKeypadEnter{scan::Enter, Extended, 13, 13, 10};
@@ -53,17 +38,20 @@ constexpr PcKey kUp = grey(scan::Up), kDown = grey(scan::Down), kLeft = grey(sca
                 kRight = grey(scan::Right), kHome = grey(scan::Home), kEnd = grey(scan::End),
                 kInsert = grey(scan::Insert), kDelete = grey(scan::Delete),
                 kPageUp = grey(scan::PageUp), kPageDown = grey(scan::PageDown);
-constexpr PcKey kF1 = plain(0x3B), kF2 = plain(0x3C), kF3 = plain(0x3D), kF4 = plain(0x3E),
-                kF5 = plain(0x3F), kF6 = plain(0x40), kF7 = plain(0x41), kF8 = plain(0x42),
-                kF9 = plain(0x43), kF10 = plain(0x44), kF11 = plain(0x57), kF12 = plain(0x58);
-constexpr PcKey kKeypad0 = keypad(0x52, '0'), kKeypad1 = keypad(0x4F, '1'),
-                kKeypad2 = keypad(0x50, '2'), kKeypad3 = keypad(0x51, '3'),
-                kKeypad4 = keypad(0x4B, '4'), kKeypad5 = keypad(0x4C, '5'),
-                kKeypad6 = keypad(0x4D, '6'), kKeypad7 = keypad(0x47, '7'),
-                kKeypad8 = keypad(0x48, '8'), kKeypad9 = keypad(0x49, '9'),
-                kKeypadPoint = keypad(0x53, '.');
-constexpr PcKey kKeypadStar = keypadSign(0x37, '*'), kKeypadMinus = keypadSign(0x4A, '-'),
-                kKeypadPlus = keypadSign(0x4E, '+'), kKeypadSlash = keypadSign(0x35, '/', Extended);
+constexpr PcKey kF1 = plain(scan::F1), kF2 = plain(scan::F2), kF3 = plain(scan::F3),
+                kF4 = plain(scan::F4), kF5 = plain(scan::F5), kF6 = plain(scan::F6),
+                kF7 = plain(scan::F7), kF8 = plain(scan::F8), kF9 = plain(scan::F9),
+                kF10 = plain(scan::F10), kF11 = plain(scan::F11), kF12 = plain(scan::F12);
+constexpr PcKey kKeypad0 = keypad(scan::Keypad0, '0'), kKeypad1 = keypad(scan::Keypad1, '1'),
+                kKeypad2 = keypad(scan::Keypad2, '2'), kKeypad3 = keypad(scan::Keypad3, '3'),
+                kKeypad4 = keypad(scan::Keypad4, '4'), kKeypad5 = keypad(scan::Keypad5, '5'),
+                kKeypad6 = keypad(scan::Keypad6, '6'), kKeypad7 = keypad(scan::Keypad7, '7'),
+                kKeypad8 = keypad(scan::Keypad8, '8'), kKeypad9 = keypad(scan::Keypad9, '9'),
+                kKeypadPoint = keypad(scan::KeypadPoint, '.');
+constexpr PcKey kKeypadStar = keypadSign(scan::KeypadStar, '*'),
+                kKeypadMinus = keypadSign(scan::KeypadMinus, '-'),
+                kKeypadPlus = keypadSign(scan::KeypadPlus, '+'),
+                kKeypadSlash = keypadSign(scan::KeypadSlash, '/', Extended);
 
 constexpr std::uint8_t kShift = mods::Shift, kCtrl = mods::Ctrl;
 
@@ -185,14 +173,13 @@ std::optional<NamedKey> findFinal(const Table& table, char final) {
     return found->key;
 }
 
-// The PC key in row `row` at position `pos`.
-PcKey layoutKey(const LayoutRow& row, std::size_t pos) {
-    const char normal = row.normal[pos];
-    PcKey key{static_cast<std::uint8_t>(row.firstScan + pos), 0, normal, row.shifted[pos]};
-    if (normal >= 'a' && normal <= 'z') {
+// The PC key of a typing key of the layout.
+PcKey layoutKey(const LayoutKey& typing) {
+    PcKey key{typing.scan, 0, typing.plain, typing.shifted};
+    if (typing.isLetter()) {
         key.traits = trait::Letter;
-        key.ctrl = static_cast<std::int16_t>(normal - 'a' + 1);
-    } else if (auto at = kCtrlKeys.find(normal); at != std::string_view::npos) {
+        key.ctrl = static_cast<std::int16_t>(typing.plain - 'a' + 1);
+    } else if (auto at = kCtrlKeys.find(typing.plain); at != std::string_view::npos) {
         key.ctrl = kCtrlCodes[at];
     }
     return key;
@@ -201,15 +188,9 @@ PcKey layoutKey(const LayoutRow& row, std::size_t pos) {
 }  // namespace
 
 std::optional<NamedKey> typedKey(char c) {
-    for (const LayoutRow& row : kUsLayout) {
-        if (auto pos = row.normal.find(c); pos != std::string_view::npos) {
-            return NamedKey{layoutKey(row, pos), 0};
-        }
-        if (auto pos = row.shifted.find(c); pos != std::string_view::npos) {
-            return NamedKey{layoutKey(row, pos), kShift};
-        }
-    }
-    return std::nullopt;
+    const auto hit = usLayoutKeyTyping(c);
+    if (!hit) return std::nullopt;
+    return NamedKey{layoutKey(hit->key), hit->shift ? kShift : std::uint8_t{0}};
 }
 
 std::optional<NamedKey> controlByteKey(std::uint8_t byte) {
