@@ -7,12 +7,14 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <iostream>
 #include <memory>
 #include <string_view>
 #include <thread>
 
 #include "audio/audio_output.h"
 #include "game/run_game.h"
+#include "launch/front_door.h"
 #include "sound/keyboard_wait_host.h"
 #include "terminal/screen_renderer.h"
 #include "terminal/terminal_input.h"
@@ -155,6 +157,11 @@ int run() {
 }  // namespace
 }  // namespace lumavorn
 
-int main() {
+int main(int argc, char** argv) {
+    // Options and the bank folder are settled before the terminal is touched.
+    const lumavorn::launch::ProgramInfo program{
+        "lumavorn", "Luma Vorn Trivia, the trivia quiz on a PC colour text screen in a terminal."};
+    if (const auto status = lumavorn::launch::openFrontDoor(program, argc, argv, std::cout, std::cerr))
+        return *status;
     return lumavorn::run();
 }
