@@ -161,7 +161,8 @@ int main(int argc, char** argv) {
     // Options and the bank folder are settled before the terminal is touched.
     const lumavorn::launch::ProgramInfo program{
         "lumavorn", "Luma Vorn Trivia, the trivia quiz on a PC colour text screen in a terminal."};
-    if (const auto status = lumavorn::launch::openFrontDoor(program, argc, argv, std::cout, std::cerr))
+    if (const auto status =
+            lumavorn::launch::openFrontDoor(program, argc, argv, std::cout, std::cerr))
         return *status;
     return lumavorn::run();
 }

@@ -40,7 +40,10 @@ TEST(LaunchOptions, CommandLinesAndWhatTheyAskFor) {
         {{"--bank", "a", "--bank", "b"}, LaunchAction::Refuse, std::nullopt, "given twice"},
         {{"questions.txt"}, LaunchAction::Refuse, std::nullopt, "unexpected argument"},
         {{"-"}, LaunchAction::Refuse, std::nullopt, "unexpected argument '-'"},
-        {{"--", "vorn1.dat"}, LaunchAction::Refuse, std::nullopt, "unexpected argument 'vorn1.dat'"},
+        {{"--", "vorn1.dat"},
+         LaunchAction::Refuse,
+         std::nullopt,
+         "unexpected argument 'vorn1.dat'"},
         {{"--help", "extra"}, LaunchAction::Refuse, std::nullopt, "unexpected argument 'extra'"},
     };
     for (const ParseCase& c : cases) {
@@ -71,21 +74,49 @@ TEST(BankChoice, FirstFolderThatHoldsABankInOrder) {
     const BankPlaces installedOnly{"/home/p", "/usr/share/games/lumavorn", std::nullopt};
     const BankPlaces uninstalled{"/home/p", "/usr/share/games/lumavorn", fs::path("/src/data")};
     const ChoiceCase cases[] = {
-        {"given wins even over a bank here", fs::path("/q"), false,
-         {"/home/p", "/usr/share/games/lumavorn"}, BankSource::Given, "/q"},
-        {"given is used even without a bank in it", fs::path("/q"), false, {},
-         BankSource::Given, "/q"},
-        {"a bank here", std::nullopt, false, {"/home/p", "/usr/share/games/lumavorn"},
-         BankSource::CurrentFolder, "/home/p"},
-        {"an empty folder plays the installed bank", std::nullopt, false,
-         {"/usr/share/games/lumavorn"}, BankSource::Installed, "/usr/share/games/lumavorn"},
+        {"given wins even over a bank here",
+         fs::path("/q"),
+         false,
+         {"/home/p", "/usr/share/games/lumavorn"},
+         BankSource::Given,
+         "/q"},
+        {"given is used even without a bank in it",
+         fs::path("/q"),
+         false,
+         {},
+         BankSource::Given,
+         "/q"},
+        {"a bank here",
+         std::nullopt,
+         false,
+         {"/home/p", "/usr/share/games/lumavorn"},
+         BankSource::CurrentFolder,
+         "/home/p"},
+        {"an empty folder plays the installed bank",
+         std::nullopt,
+         false,
+         {"/usr/share/games/lumavorn"},
+         BankSource::Installed,
+         "/usr/share/games/lumavorn"},
         {"nothing anywhere", std::nullopt, false, {}, BankSource::None, ""},
-        {"uninstalled: the source tree before the installed bank", std::nullopt, true,
-         {"/src/data", "/usr/share/games/lumavorn"}, BankSource::BuildTree, "/src/data"},
-        {"uninstalled: a bank here still comes first", std::nullopt, true,
-         {"/home/p", "/src/data"}, BankSource::CurrentFolder, "/home/p"},
-        {"uninstalled without its tree: the installed bank", std::nullopt, true,
-         {"/usr/share/games/lumavorn"}, BankSource::Installed, "/usr/share/games/lumavorn"},
+        {"uninstalled: the source tree before the installed bank",
+         std::nullopt,
+         true,
+         {"/src/data", "/usr/share/games/lumavorn"},
+         BankSource::BuildTree,
+         "/src/data"},
+        {"uninstalled: a bank here still comes first",
+         std::nullopt,
+         true,
+         {"/home/p", "/src/data"},
+         BankSource::CurrentFolder,
+         "/home/p"},
+        {"uninstalled without its tree: the installed bank",
+         std::nullopt,
+         true,
+         {"/usr/share/games/lumavorn"},
+         BankSource::Installed,
+         "/usr/share/games/lumavorn"},
     };
     for (const ChoiceCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -153,8 +184,7 @@ TEST(FrontDoor, AnswersAndRefusesWithoutEnteringAnyFolder) {
     EXPECT_EQ(wrong.status, kExitUsage);
     EXPECT_EQ(wrong.out, "");
     EXPECT_EQ(wrong.err, "lumavorn: unknown option '--sound'\n" + usageText({"lumavorn", ""}));
-    for (const DoorRun* run : {&help, &version, &wrong})
-        EXPECT_EQ(run->endedIn, here.path());
+    for (const DoorRun* run : {&help, &version, &wrong}) EXPECT_EQ(run->endedIn, here.path());
     EXPECT_TRUE(fs::is_empty(here.path()));
 }
 

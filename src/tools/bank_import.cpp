@@ -191,9 +191,9 @@ class CellCleaner {
             } else {
                 const auto sub = std::find_if(kSubstitutes.begin(), kSubstitutes.end(),
                                               [&](const Substitute& s) { return s.from == *c; });
-                replace(codePointName(*c) + " " + std::string(character) +
-                            " (not in code page 437)",
-                        sub != kSubstitutes.end() ? sub->to : "?", bytes);
+                replace(
+                    codePointName(*c) + " " + std::string(character) + " (not in code page 437)",
+                    sub != kSubstitutes.end() ? sub->to : "?", bytes);
             }
         }
         return bytes;
@@ -288,8 +288,7 @@ class RowImporter {
         std::string bytes = cleaner.clean(row_.cells[column - 1]);
         for (std::string& change : cleaner.changes()) note(column, std::move(change));
         const std::string_view front = trimmed(bytes, true, false);
-        if (front.size() != bytes.size() && !isBlank(bytes))
-            note(column, "leading blanks removed");
+        if (front.size() != bytes.size() && !isBlank(bytes)) note(column, "leading blanks removed");
         return std::string(trimmed(front, false, true));
     }
 
@@ -314,8 +313,8 @@ class RowImporter {
                              singleQuoted(toUtf8(answer)));
         if (answer.size() > kLongestAnswer) {
             const std::string cut(trimmed(answer.substr(0, kLongestAnswer), false, true));
-            note(column, "cut at 62 characters: " + singleQuoted(toUtf8(answer.substr(cut.size()))) +
-                             " dropped");
+            note(column, "cut at 62 characters: " +
+                             singleQuoted(toUtf8(answer.substr(cut.size()))) + " dropped");
             answer = cut;
         }
         return answer;

@@ -36,7 +36,8 @@ TEST(CsvTable, FieldsAndRecordsAsRfc4180Has) {
         {"empty fields", ",x,\n", {{"", "x", ""}}},
         {"quoted comma", "\"a,b\",c\n", {{"a,b", "c"}}},
         {"doubled quotes", "\"say \"\"hi\"\"\",\"\"\"\"\n", {{"say \"hi\"", "\""}}},
-        {"line breaks inside quotes", "\"one\r\ntwo\nthree\",x\r\nnext,y\r\n",
+        {"line breaks inside quotes",
+         "\"one\r\ntwo\nthree\",x\r\nnext,y\r\n",
          {{"one\r\ntwo\nthree", "x"}, {"next", "y"}}},
         {"a quote inside a plain field is a character", "5\" floppy,x\n", {{"5\" floppy", "x"}}},
         {"blank line is a row of one empty cell", "a\n\nb\n", {{"a"}, {""}, {"b"}}},
@@ -94,8 +95,7 @@ void expectRow(const RowCase& c, TableFormat format = TableFormat::Csv) {
         EXPECT_EQ(toUtf8(questionLine(record.questionText)), *c.question);
         for (std::size_t k = 0; k < 4; ++k) {
             const std::string expected = k < c.answers.size() ? c.answers[k] : "";
-            EXPECT_EQ(record.answers[k], field(toGameBytes(expected).bytes))
-                << "answer " << k + 1;
+            EXPECT_EQ(record.answers[k], field(toGameBytes(expected).bytes)) << "answer " << k + 1;
         }
     }
     std::vector<std::string> said;
@@ -108,18 +108,33 @@ TEST(ImportRules, AnswersAreMadeMatchable) {
     const std::string long62 = std::string(60, 'X') + "YZ";
     const RowCase cases[] = {
         {"clean row: nothing said", "Who?,ANNA,BEN\n", "Who?", {"ANNA", "BEN"}, {}},
-        {"upper-cased", "Who?,anna,Ben Tor\n", "Who?", {"ANNA", "BEN TOR"},
+        {"upper-cased",
+         "Who?,anna,Ben Tor\n",
+         "Who?",
+         {"ANNA", "BEN TOR"},
          {"row 1, column 2: upper-cased: 'anna' is now 'ANNA'",
           "row 1, column 3: upper-cased: 'Ben Tor' is now 'BEN TOR'"}},
-        {"leading blanks", "Who?,   ANNA\n", "Who?", {"ANNA"},
+        {"leading blanks",
+         "Who?,   ANNA\n",
+         "Who?",
+         {"ANNA"},
          {"row 1, column 2: leading blanks removed"}},
         {"trailing blanks are the field's filling", "Who?,ANNA   \n", "Who?", {"ANNA"}, {}},
         {"62 characters kept whole", "Q?," + long62 + "\n", "Q?", {long62}, {}},
-        {"cut at 62", "Q?," + long62 + "OVER\n", "Q?", {long62},
+        {"cut at 62",
+         "Q?," + long62 + "OVER\n",
+         "Q?",
+         {long62},
          {"row 1, column 2: cut at 62 characters: 'OVER' dropped"}},
-        {"cut leaves no trailing blank", "Q?," + std::string(61, 'X') + " TAIL\n", "Q?",
-         {std::string(61, 'X')}, {"row 1, column 2: cut at 62 characters: ' TAIL' dropped"}},
-        {"beyond the fourth dropped", "Q?,A,B,C,D,E,,F\n", "Q?", {"A", "B", "C", "D"},
+        {"cut leaves no trailing blank",
+         "Q?," + std::string(61, 'X') + " TAIL\n",
+         "Q?",
+         {std::string(61, 'X')},
+         {"row 1, column 2: cut at 62 characters: ' TAIL' dropped"}},
+        {"beyond the fourth dropped",
+         "Q?,A,B,C,D,E,,F\n",
+         "Q?",
+         {"A", "B", "C", "D"},
          {"row 1, column 6: answer 'E' dropped", "row 1, column 8: answer 'F' dropped"}},
         {"an empty slot between answers stays empty", "Q?,A,,C\n", "Q?", {"A", "", "C"}, {}},
     };
@@ -128,23 +143,47 @@ TEST(ImportRules, AnswersAreMadeMatchable) {
 
 TEST(ImportRules, CharactersOutsideTheCodePageAreReplaced) {
     const RowCase cases[] = {
-        {"code page 437 letters are kept", "Caf\xC3\xA9?,CAF\xC3\x89\n", "Caf\xC3\xA9?",
-         {"CAF\xC3\x89"}, {}},
+        {"code page 437 letters are kept",
+         "Caf\xC3\xA9?,CAF\xC3\x89\n",
+         "Caf\xC3\xA9?",
+         {"CAF\xC3\x89"},
+         {}},
         {"typographic quote becomes a plain one",
-         "Idrenne\xE2\x80\x99s ship?,IT\xE2\x80\x99S HERS\n", "Idrenne's ship?", {"IT'S HERS"},
+         "Idrenne\xE2\x80\x99s ship?,IT\xE2\x80\x99S HERS\n",
+         "Idrenne's ship?",
+         {"IT'S HERS"},
          {"row 1, column 1: U+2019 \xE2\x80\x99 (not in code page 437) replaced by '''",
           "row 1, column 2: U+2019"}},
-        {"dash and ellipsis", "A\xE2\x80\x94" "B\xE2\x80\xA6,X\n", "A-B...", {"X"},
+        {"dash and ellipsis",
+         "A\xE2\x80\x94"
+         "B\xE2\x80\xA6,X\n",
+         "A-B...",
+         {"X"},
          {"row 1, column 1: U+2014", "row 1, column 1: U+2026"}},
-        {"no likeness: a question mark, counted", "\xE2\x82\xAC 5 or \xE2\x82\xAC 6?,5\n",
-         "? 5 or ? 6?", {"5"}, {"U+20AC \xE2\x82\xAC (not in code page 437) replaced by '?' (2 times)"}},
-        {"not UTF-8", "Caf\xE9?,X\n", "Caf??", {"X"},
+        {"no likeness: a question mark, counted",
+         "\xE2\x82\xAC 5 or \xE2\x82\xAC 6?,5\n",
+         "? 5 or ? 6?",
+         {"5"},
+         {"U+20AC \xE2\x82\xAC (not in code page 437) replaced by '?' (2 times)"}},
+        {"not UTF-8",
+         "Caf\xE9?,X\n",
+         "Caf??",
+         {"X"},
          {"row 1, column 1: byte 0xE9, which is not UTF-8, replaced by '?'"}},
-        {"line break inside a quoted question", "\"Two\nlines?\",X\n", "Two lines?", {"X"},
+        {"line break inside a quoted question",
+         "\"Two\nlines?\",X\n",
+         "Two lines?",
+         {"X"},
          {"row 1, column 1: line break replaced by ' '"}},
-        {"CRLF inside is one break", "\"Two\r\nlines?\",X\n", "Two lines?", {"X"},
+        {"CRLF inside is one break",
+         "\"Two\r\nlines?\",X\n",
+         "Two lines?",
+         {"X"},
          {"row 1, column 1: line break replaced by ' '"}},
-        {"tab", "\"A\tB?\",X\n", "A B?", {"X"},
+        {"tab",
+         "\"A\tB?\",X\n",
+         "A B?",
+         {"X"},
          {"row 1, column 1: control character U+0009 replaced by ' '"}},
     };
     for (const RowCase& c : cases) expectRow(c);
@@ -155,23 +194,51 @@ TEST(ImportRules, RowsThatCannotBeKeptAreRefusedOrSkipped) {
     const std::string q129 = std::string(80, 'W') + " " + std::string(48, 'V');
     const RowCase cases[] = {
         {"128 bytes fit", q128 + ",X\n", q128, {"X"}, {}},
-        {"129 bytes refused", q129 + ",X\n", std::nullopt, {},
+        {"129 bytes refused",
+         q129 + ",X\n",
+         std::nullopt,
+         {},
          {"row 1, column 1: row refused: the question is 129 characters; a question holds 128"}},
-        {"a word across the row break", std::string(100, 'W') + ",X\n", std::nullopt, {},
+        {"a word across the row break",
+         std::string(100, 'W') + ",X\n",
+         std::nullopt,
+         {},
          {"row 1, column 1: row refused: no blank in the first 81 characters"}},
-        {"no answer", "Lonely question?,,\n", std::nullopt, {},
+        {"no answer",
+         "Lonely question?,,\n",
+         std::nullopt,
+         {},
          {"row 1, column 1: row refused: the question has no answer"}},
-        {"no question", ",X\n", std::nullopt, {}, {"row 1, column 1: row refused: the question is empty"}},
+        {"no question",
+         ",X\n",
+         std::nullopt,
+         {},
+         {"row 1, column 1: row refused: the question is empty"}},
         {"empty row", " , ,\t,\n", std::nullopt, {}, {"row 1, column 0: empty row skipped"}},
-        {"header", "Question,Answer 1,Answer2,A3,a 4\n", std::nullopt, {},
+        {"header",
+         "Question,Answer 1,Answer2,A3,a 4\n",
+         std::nullopt,
+         {},
          {"row 1, column 0: header row skipped"}},
-        {"header of one column name", "question,,\n", std::nullopt, {},
+        {"header of one column name",
+         "question,,\n",
+         std::nullopt,
+         {},
          {"row 1, column 0: header row skipped"}},
-        {"a question named Question is no header", "Question,THE QUESTION\n", "Question",
-         {"THE QUESTION"}, {}},
-        {"the header is only looked for in row 1", "\nQuestion,Answer\n", "Question",
-         {"ANSWER"}, {"row 1, column 0: empty row skipped", "row 2, column 2: upper-cased"}},
-        {"a row the reader could not split", "\"Q\"x,A\n", std::nullopt, {},
+        {"a question named Question is no header",
+         "Question,THE QUESTION\n",
+         "Question",
+         {"THE QUESTION"},
+         {}},
+        {"the header is only looked for in row 1",
+         "\nQuestion,Answer\n",
+         "Question",
+         {"ANSWER"},
+         {"row 1, column 0: empty row skipped", "row 2, column 2: upper-cased"}},
+        {"a row the reader could not split",
+         "\"Q\"x,A\n",
+         std::nullopt,
+         {},
          {"row 1, column 0: row refused: column 1: text after the closing quote"}},
     };
     for (const RowCase& c : cases) expectRow(c);
@@ -194,7 +261,9 @@ TEST(ImportRoundTrip, EveryQuestionAndAnswerSurvives) {
         "Question,Answer 1,Answer 2,Answer 3,Answer 4\r\n"
         "\"Who said \"\"Mind the wick\"\", and where?\",KASOLU,\"IDRENNE, WARDEN\",,W\r\n"
         "What is 3 + 4?,7,SEVEN,VII,\"7, OF COURSE\"\r\n"
-        "\"" + std::string(79, 'L') + " reaching the second row of the screen?\",LONG\r\n"
+        "\"" +
+        std::string(79, 'L') +
+        " reaching the second row of the screen?\",LONG\r\n"
         "Caf\xC3\xA9 or th\xC3\xA9?,CAF\xC3\x89,IDRENNE  KASOLU\r\n"
         "#hash first?,#1\r\n";
     const Imported imported = importTable(csv, TableFormat::Csv);

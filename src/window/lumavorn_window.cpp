@@ -8,8 +8,10 @@
 
 int main(int argc, char** argv) {
     const lumavorn::launch::ProgramInfo program{
-        "lumavorn-window", "Luma Vorn Trivia in a desktop window that shows the PC colour text screen."};
-    if (const auto status = lumavorn::launch::openFrontDoor(program, argc, argv, std::cout, std::cerr))
+        "lumavorn-window",
+        "Luma Vorn Trivia in a desktop window that shows the PC colour text screen."};
+    if (const auto status =
+            lumavorn::launch::openFrontDoor(program, argc, argv, std::cout, std::cerr))
         return *status;
     return lumavorn::runWindowGame({});
 }

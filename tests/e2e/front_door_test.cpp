@@ -91,8 +91,7 @@ std::string playOneQuestion(const fs::path& folder, std::vector<std::string> arg
     const auto status = game.waitForExit(kPatience);
     EXPECT_TRUE(status && status->exited && status->code == 0) << game.pipeBytes();
     game.pump();
-    EXPECT_NE(game.pipeBytes().find(" 0  right out of  1"), std::string::npos)
-        << game.pipeBytes();
+    EXPECT_NE(game.pipeBytes().find(" 0  right out of  1"), std::string::npos) << game.pipeBytes();
     return game.pipeBytes();
 }
 
@@ -115,22 +114,23 @@ TEST(FrontDoor, AnEmptyFolderPlaysTheShippedBankAndStaysEmpty) {
 TEST(FrontDoor, TheBankOptionAndABankHereArePlayed) {
     BankFolder mine({{"Which bank is this?", {"MINE", "", "", ""}}});
     BankFolder empty;
-    EXPECT_NE(playOneQuestion(empty.path(), {"--bank", mine.path().string()})
-                  .find("Which bank is this?"),
-              std::string::npos);
+    EXPECT_NE(
+        playOneQuestion(empty.path(), {"--bank", mine.path().string()}).find("Which bank is this?"),
+        std::string::npos);
     EXPECT_TRUE(fs::is_empty(empty.path()));
     EXPECT_NE(playOneQuestion(mine.path(), {}).find("Which bank is this?"), std::string::npos);
 }
 
 TEST(FrontDoor, AReadOnlyBankIsPlayedAsItIs) {
     BankFolder bank({{"Read only?", {"YES", "", "", ""}}});
-    const std::string before = bank.readFile("vorn1.dat") + bank.readFile("vorn2.dat") +
-                               bank.readFile("vorn3.dat");
+    const std::string before =
+        bank.readFile("vorn1.dat") + bank.readFile("vorn2.dat") + bank.readFile("vorn3.dat");
     for (const char* name : {"vorn1.dat", "vorn2.dat", "vorn3.dat"})
         fs::permissions(bank / name, fs::perms::owner_read | fs::perms::group_read);
     fs::permissions(bank.path(), fs::perms::owner_read | fs::perms::owner_exec);
     BankFolder elsewhere;
-    const std::string transcript = playOneQuestion(elsewhere.path(), {"--bank", bank.path().string()});
+    const std::string transcript =
+        playOneQuestion(elsewhere.path(), {"--bank", bank.path().string()});
     fs::permissions(bank.path(), fs::perms::owner_all);
     EXPECT_NE(transcript.find("Read only?"), std::string::npos) << transcript;
     EXPECT_EQ(bank.readFile("vorn1.dat") + bank.readFile("vorn2.dat") + bank.readFile("vorn3.dat"),
