@@ -7,12 +7,14 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <iostream>
 #include <memory>
 #include <string_view>
 #include <thread>
 
 #include "audio/audio_output.h"
 #include "game/game_assembly.h"
+#include "launch/front_door.h"
 #include "platform/local_time.h"
 #include "platform/steady_frame_pacer.h"
 #include "sound/keyboard_wait_host.h"
@@ -135,6 +137,12 @@ int run() {
 }  // namespace
 }  // namespace lumavorn
 
-int main() {
+int main(int argc, char** argv) {
+    // Options and the bank folder are settled before the terminal is touched.
+    const lumavorn::launch::ProgramInfo program{
+        "lumavorn", "Luma Vorn Trivia, the trivia quiz on a PC colour text screen in a terminal."};
+    if (const auto status =
+            lumavorn::launch::openFrontDoor(program, argc, argv, std::cout, std::cerr))
+        return *status;
     return lumavorn::run();
 }

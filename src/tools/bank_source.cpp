@@ -19,8 +19,9 @@ std::string hexCodePoint(char32_t c) {
     return text;
 }
 
-// One code point from the front of `in`, or nothing for malformed UTF-8.
-std::optional<char32_t> decodeOne(std::string_view& in) {
+}  // namespace
+
+std::optional<char32_t> decodeCodePoint(std::string_view& in) {
     const auto lead = static_cast<unsigned char>(in[0]);
     struct Form {
         unsigned char mask, value;
@@ -47,6 +48,8 @@ std::optional<char32_t> decodeOne(std::string_view& in) {
     return std::nullopt;
 }
 
+namespace {
+
 std::string_view trimRight(std::string_view text, std::string_view blanks = " ") {
     const std::size_t end = text.find_last_not_of(blanks);
     return end == std::string_view::npos ? std::string_view{} : text.substr(0, end + 1);
@@ -63,7 +66,7 @@ std::string padded(std::string_view text, std::size_t width) {
 Conversion toGameBytes(std::string_view utf8) {
     Conversion result;
     while (!utf8.empty()) {
-        const std::optional<char32_t> c = decodeOne(utf8);
+        const std::optional<char32_t> c = decodeCodePoint(utf8);
         if (!c) return {"", "the text is not valid UTF-8"};
         const std::optional<std::uint8_t> byte = cp437::fromUnicode(*c);
         if (!byte) {

@@ -3,6 +3,7 @@
 // '#' comments and blank lines, in UTF-8. This file turns it into records
 // in the game's character set and back again.
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,10 @@ struct Conversion {
 };
 
 Conversion toGameBytes(std::string_view utf8);
+
+// One code point taken from the front of `in`; nothing (and `in` unchanged)
+// for malformed UTF-8.
+std::optional<char32_t> decodeCodePoint(std::string_view& in);
 std::string toUtf8(std::string_view gameBytes);
 
 // Lays out a question of game bytes in its 128-byte field so that no word

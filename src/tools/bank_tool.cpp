@@ -12,6 +12,7 @@
 
 #include "quiz/judging.h"
 #include "tools/bank_files.h"
+#include "tools/bank_import.h"
 #include "tools/bank_lint.h"
 #include "tools/bank_review.h"
 #include "tools/bank_source.h"
@@ -324,6 +325,10 @@ int decompileFolder(const Args& args, Streams io) {
     return kExitOk;
 }
 
+int importQuestions(const Args& args, Streams io) {
+    return runImport(args, io.out, io.err);
+}
+
 struct Command {
     std::string_view name;
     std::size_t fewest;
@@ -332,7 +337,7 @@ struct Command {
     int (*run)(const Args&, Streams);
 };
 
-constexpr std::array<Command, 5> kCommands = {{
+constexpr std::array<Command, 6> kCommands = {{
     {"build", 1, 2, "build SOURCE [DIR]   make DIR/vorn1.dat..vorn3.dat from a question source",
      build},
     {"check", 1, 1, "check PATH           check a bank folder or a question source", check},
@@ -341,12 +346,20 @@ constexpr std::array<Command, 5> kCommands = {{
      tryAnswer},
     {"decompile", 1, 1, "decompile DIR        write the bank in DIR as question source",
      decompileFolder},
+    {"import", 1, 3,
+     "import FILE [SOURCE] write questions from a CSV or TSV table (--tsv) as source",
+     importQuestions},
 }};
 
 void usage(std::ostream& to) {
-    to << "usage: lumavorn-bank COMMAND ...\n";
+    to << "usage: lumavorn-bank COMMAND ...\n"
+          "       lumavorn-bank --help | --version\n"
+          "Makes and checks the question banks of Luma Vorn Trivia: the question files\n"
+          "vorn1.dat, vorn2.dat and vorn3.dat of a folder, from a readable question source.\n"
+          "commands:\n";
     for (const Command& command : kCommands) to << "  " << command.usage << "\n";
-    to << "exit status: 0 ok, 1 errors found or a wrong answer, 2 usage or file trouble\n";
+    to << "exit status: 0 ok, 1 errors found, a wrong answer or a refused row, 2 usage or file "
+          "trouble\n";
 }
 
 }  // namespace

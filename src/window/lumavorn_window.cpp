@@ -1,8 +1,17 @@
 // lumavorn-window: the game in a desktop window that shows the PC colour text
 // screen pixel for pixel, with the keyboard's real keys. The question files
-// are found in the current directory, as for the terminal game.
+// are found in the folder the front door chooses, as for the terminal game.
+#include <iostream>
+
+#include "launch/front_door.h"
 #include "window/window_app.h"
 
-int main() {
+int main(int argc, char** argv) {
+    const lumavorn::launch::ProgramInfo program{
+        "lumavorn-window",
+        "Luma Vorn Trivia in a desktop window that shows the PC colour text screen."};
+    if (const auto status =
+            lumavorn::launch::openFrontDoor(program, argc, argv, std::cout, std::cerr))
+        return *status;
     return lumavorn::runWindowGame({});
 }

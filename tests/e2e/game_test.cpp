@@ -375,7 +375,8 @@ TEST(EarlyEnds, EmptyBankEndsAfterTheNotesWithoutWaiting) {
         SCOPED_TRACE(c.name);
         BankFolder bank;
         if (c.writeEmptyQuestionFile) bank.writeFile("vorn1.dat", "");
-        auto game = startGame(bank);
+        // Named, so that a folder without a question file is played all the same.
+        auto game = startGame(bank, {.args = {"--bank", bank.path().string()}});
         ASSERT_TRUE(showsRows(*game, {{18, kSoundQuestion}}));
         game->send("n");
         ASSERT_TRUE(showsRows(*game, {{23, kNotesPrompt}}));

@@ -11,6 +11,7 @@ std::unique_ptr<PtyProcess> startGame(const BankFolder& bank, const GameRunOptio
     ProcessOptions process;
     // Absolute: the program starts in the bank folder.
     process.argv = {std::filesystem::absolute(PtyProcess::buildPath("lumavorn")).string()};
+    process.argv.insert(process.argv.end(), options.args.begin(), options.args.end());
     process.workDir = bank.path().string();
     process.env = {"SDL_AUDIODRIVER=dummy"};
     if (!options.paced) process.env.emplace_back("LUMAVORN_NO_PACING=1");

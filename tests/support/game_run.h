@@ -31,6 +31,7 @@ struct GameRunOptions {
     bool stdoutPipe = false;     // the screen as a plain transcript on a pipe
     bool kittyKeyboard = false;  // the terminal answers the kitty keyboard query
     std::vector<std::string> env = {};
+    std::vector<std::string> args = {};  // after the program's path
 };
 
 // Without a sound card (SDL's dummy driver) and, unless asked, without pacing.

@@ -1,0 +1,350 @@
+#include "tools/bank_import.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "bank/scratch_folder.h"
+#include "tools/bank_files.h"
+#include "tools/bank_source.h"
+#include "tools/bank_tool.h"
+
+namespace lumavorn::banktool {
+namespace {
+
+using ::testing::HasSubstr;
+using Cells = std::vector<std::string>;
+
+struct SplitCase {
+    const char* name;
+    std::string text;
+    std::vector<Cells> rows;
+    std::vector<int> badRows = {};
+};
+
+std::vector<Cells> cellsOf(const SplitTable& table) {
+    std::vector<Cells> rows;
+    for (const TableRow& row : table.rows) rows.push_back(row.cells);
+    return rows;
+}
+
+TEST(CsvTable, FieldsAndRecordsAsRfc4180Has) {
+    const SplitCase cases[] = {
+        {"plain, LF", "a,b\nc,d\n", {{"a", "b"}, {"c", "d"}}},
+        {"CRLF and no final break", "a,b\r\nc,d", {{"a", "b"}, {"c", "d"}}},
+        {"empty fields", ",x,\n", {{"", "x", ""}}},
+        {"quoted comma", "\"a,b\",c\n", {{"a,b", "c"}}},
+        {"doubled quotes", "\"say \"\"hi\"\"\",\"\"\"\"\n", {{"say \"hi\"", "\""}}},
+        {"line breaks inside quotes",
+         "\"one\r\ntwo\nthree\",x\r\nnext,y\r\n",
+         {{"one\r\ntwo\nthree", "x"}, {"next", "y"}}},
+        {"a quote inside a plain field is a character", "5\" floppy,x\n", {{"5\" floppy", "x"}}},
+        {"blank line is a row of one empty cell", "a\n\nb\n", {{"a"}, {""}, {"b"}}},
+        {"byte order mark", "\xEF\xBB\xBFq,a\n", {{"q", "a"}}},
+        {"text after a closing quote spoils its row only", "\"a\"b,c\nd,e\n", {{"d", "e"}}, {1}},
+        {"unclosed quote", "ok,1\n\"never closed,2\n", {{"ok", "1"}}, {2}},
+    };
+    for (const SplitCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SplitTable table = splitTable(c.text, TableFormat::Csv);
+        EXPECT_EQ(cellsOf(table), c.rows);
+        std::vector<int> bad;
+        for (const TableError& e : table.errors) bad.push_back(e.row);
+        EXPECT_EQ(bad, c.badRows);
+    }
+}
+
+TEST(TsvTable, TabsBetweenFieldsAndNoQuoting) {
+    const SplitCase cases[] = {
+        {"LF", "a\tb\nc\td\n", {{"a", "b"}, {"c", "d"}}},
+        {"CRLF", "a\tb\r\nc\r\n", {{"a", "b"}, {"c"}}},
+        {"quotes and commas are text", "\"a, b\"\tc\n", {{"\"a, b\"", "c"}}},
+        {"empty cells", "\t\tx\n", {{"", "", "x"}}},
+    };
+    for (const SplitCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(cellsOf(splitTable(c.text, TableFormat::Tsv)), c.rows);
+    }
+}
+
+// One row imported: the record it gives (or none) and what is said about it.
+struct RowCase {
+    const char* name;
+    std::string csv;
+    std::optional<std::string> question;  // as the source shows it; nothing: refused or skipped
+    std::vector<std::string> answers;     // the non-empty slots, from answer 1
+    std::vector<std::string> notes;       // "row R, column C: part of the message"
+};
+
+std::string field(const std::string& text) {
+    return padded(text, kAnswerBytes);
+}
+
+std::string noteKey(const ImportNote& note) {
+    return "row " + std::to_string(note.row) + ", column " + std::to_string(note.column) + ": " +
+           note.message;
+}
+
+void expectRow(const RowCase& c, TableFormat format = TableFormat::Csv) {
+    SCOPED_TRACE(c.name);
+    const Imported imported = importTable(c.csv, format);
+    ASSERT_EQ(imported.records.size(), c.question ? 1u : 0u);
+    if (c.question) {
+        const QuestionRecord& record = imported.records[0];
+        EXPECT_EQ(toUtf8(questionLine(record.questionText)), *c.question);
+        for (std::size_t k = 0; k < 4; ++k) {
+            const std::string expected = k < c.answers.size() ? c.answers[k] : "";
+            EXPECT_EQ(record.answers[k], field(toGameBytes(expected).bytes)) << "answer " << k + 1;
+        }
+    }
+    std::vector<std::string> said;
+    for (const ImportNote& note : imported.notes) said.push_back(noteKey(note));
+    ASSERT_EQ(said.size(), c.notes.size()) << ::testing::PrintToString(said);
+    for (std::size_t i = 0; i < said.size(); ++i) EXPECT_THAT(said[i], HasSubstr(c.notes[i]));
+}
+
+TEST(ImportRules, AnswersAreMadeMatchable) {
+    const std::string long62 = std::string(60, 'X') + "YZ";
+    const RowCase cases[] = {
+        {"clean row: nothing said", "Who?,ANNA,BEN\n", "Who?", {"ANNA", "BEN"}, {}},
+        {"upper-cased",
+         "Who?,anna,Ben Tor\n",
+         "Who?",
+         {"ANNA", "BEN TOR"},
+         {"row 1, column 2: upper-cased: 'anna' is now 'ANNA'",
+          "row 1, column 3: upper-cased: 'Ben Tor' is now 'BEN TOR'"}},
+        {"leading blanks",
+         "Who?,   ANNA\n",
+         "Who?",
+         {"ANNA"},
+         {"row 1, column 2: leading blanks removed"}},
+        {"trailing blanks are the field's filling", "Who?,ANNA   \n", "Who?", {"ANNA"}, {}},
+        {"62 characters kept whole", "Q?," + long62 + "\n", "Q?", {long62}, {}},
+        {"cut at 62",
+         "Q?," + long62 + "OVER\n",
+         "Q?",
+         {long62},
+         {"row 1, column 2: cut at 62 characters: 'OVER' dropped"}},
+        {"cut leaves no trailing blank",
+         "Q?," + std::string(61, 'X') + " TAIL\n",
+         "Q?",
+         {std::string(61, 'X')},
+         {"row 1, column 2: cut at 62 characters: ' TAIL' dropped"}},
+        {"beyond the fourth dropped",
+         "Q?,A,B,C,D,E,,F\n",
+         "Q?",
+         {"A", "B", "C", "D"},
+         {"row 1, column 6: answer 'E' dropped", "row 1, column 8: answer 'F' dropped"}},
+        {"an empty slot between answers stays empty", "Q?,A,,C\n", "Q?", {"A", "", "C"}, {}},
+    };
+    for (const RowCase& c : cases) expectRow(c);
+}
+
+TEST(ImportRules, CharactersOutsideTheCodePageAreReplaced) {
+    const RowCase cases[] = {
+        {"code page 437 letters are kept",
+         "Caf\xC3\xA9?,CAF\xC3\x89\n",
+         "Caf\xC3\xA9?",
+         {"CAF\xC3\x89"},
+         {}},
+        {"typographic quote becomes a plain one",
+         "Idrenne\xE2\x80\x99s ship?,IT\xE2\x80\x99S HERS\n",
+         "Idrenne's ship?",
+         {"IT'S HERS"},
+         {"row 1, column 1: U+2019 \xE2\x80\x99 (not in code page 437) replaced by '''",
+          "row 1, column 2: U+2019"}},
+        {"dash and ellipsis",
+         "A\xE2\x80\x94"
+         "B\xE2\x80\xA6,X\n",
+         "A-B...",
+         {"X"},
+         {"row 1, column 1: U+2014", "row 1, column 1: U+2026"}},
+        {"no likeness: a question mark, counted",
+         "\xE2\x82\xAC 5 or \xE2\x82\xAC 6?,5\n",
+         "? 5 or ? 6?",
+         {"5"},
+         {"U+20AC \xE2\x82\xAC (not in code page 437) replaced by '?' (2 times)"}},
+        {"not UTF-8",
+         "Caf\xE9?,X\n",
+         "Caf??",
+         {"X"},
+         {"row 1, column 1: byte 0xE9, which is not UTF-8, replaced by '?'"}},
+        {"line break inside a quoted question",
+         "\"Two\nlines?\",X\n",
+         "Two lines?",
+         {"X"},
+         {"row 1, column 1: line break replaced by ' '"}},
+        {"CRLF inside is one break",
+         "\"Two\r\nlines?\",X\n",
+         "Two lines?",
+         {"X"},
+         {"row 1, column 1: line break replaced by ' '"}},
+        {"tab",
+         "\"A\tB?\",X\n",
+         "A B?",
+         {"X"},
+         {"row 1, column 1: control character U+0009 replaced by ' '"}},
+    };
+    for (const RowCase& c : cases) expectRow(c);
+}
+
+TEST(ImportRules, RowsThatCannotBeKeptAreRefusedOrSkipped) {
+    const std::string q128 = std::string(80, 'W') + " " + std::string(47, 'V');
+    const std::string q129 = std::string(80, 'W') + " " + std::string(48, 'V');
+    const RowCase cases[] = {
+        {"128 bytes fit", q128 + ",X\n", q128, {"X"}, {}},
+        {"129 bytes refused",
+         q129 + ",X\n",
+         std::nullopt,
+         {},
+         {"row 1, column 1: row refused: the question is 129 characters; a question holds 128"}},
+        {"a word across the row break",
+         std::string(100, 'W') + ",X\n",
+         std::nullopt,
+         {},
+         {"row 1, column 1: row refused: no blank in the first 81 characters"}},
+        {"no answer",
+         "Lonely question?,,\n",
+         std::nullopt,
+         {},
+         {"row 1, column 1: row refused: the question has no answer"}},
+        {"no question",
+         ",X\n",
+         std::nullopt,
+         {},
+         {"row 1, column 1: row refused: the question is empty"}},
+        {"empty row", " , ,\t,\n", std::nullopt, {}, {"row 1, column 0: empty row skipped"}},
+        {"header",
+         "Question,Answer 1,Answer2,A3,a 4\n",
+         std::nullopt,
+         {},
+         {"row 1, column 0: header row skipped"}},
+        {"header of one column name",
+         "question,,\n",
+         std::nullopt,
+         {},
+         {"row 1, column 0: header row skipped"}},
+        {"a question named Question is no header",
+         "Question,THE QUESTION\n",
+         "Question",
+         {"THE QUESTION"},
+         {}},
+        {"the header is only looked for in row 1",
+         "\nQuestion,Answer\n",
+         "Question",
+         {"ANSWER"},
+         {"row 1, column 0: empty row skipped", "row 2, column 2: upper-cased"}},
+        {"a row the reader could not split",
+         "\"Q\"x,A\n",
+         std::nullopt,
+         {},
+         {"row 1, column 0: row refused: column 1: text after the closing quote"}},
+    };
+    for (const RowCase& c : cases) expectRow(c);
+}
+
+TEST(ImportRules, RefusedRowsLeaveTheOthersAndAreCounted) {
+    const Imported imported =
+        importTable("question,answer\nGood?,YES\n" + std::string(130, 'x') + ",NO\nAlso?,SO\n",
+                    TableFormat::Csv);
+    ASSERT_EQ(imported.records.size(), 2u);
+    EXPECT_EQ(questionLine(imported.records[1].questionText), "Also?");
+    EXPECT_TRUE(imported.anyRefused());
+    EXPECT_EQ(describeNote("q.csv", imported.notes.back()).rfind("q.csv: row 3, column 1: ", 0),
+              0u);
+}
+
+// CSV -> source -> bank files -> source keeps every question and answer.
+TEST(ImportRoundTrip, EveryQuestionAndAnswerSurvives) {
+    const std::string csv =
+        "Question,Answer 1,Answer 2,Answer 3,Answer 4\r\n"
+        "\"Who said \"\"Mind the wick\"\", and where?\",KASOLU,\"IDRENNE, WARDEN\",,W\r\n"
+        "What is 3 + 4?,7,SEVEN,VII,\"7, OF COURSE\"\r\n"
+        "\"" +
+        std::string(79, 'L') +
+        " reaching the second row of the screen?\",LONG\r\n"
+        "Caf\xC3\xA9 or th\xC3\xA9?,CAF\xC3\x89,IDRENNE  KASOLU\r\n"
+        "#hash first?,#1\r\n";
+    const Imported imported = importTable(csv, TableFormat::Csv);
+    ASSERT_FALSE(imported.anyRefused());
+    ASSERT_EQ(imported.records.size(), 5u);
+    const std::string source = decompile(imported.records).text;
+
+    const ParsedSource parsed = parseSource(source);
+    ASSERT_TRUE(parsed.errors.empty()) << parsed.errors[0].message;
+    std::vector<QuestionRecord> built;
+    for (const SourceQuestion& q : parsed.questions) built.push_back(q.record);
+    ScratchFolder folder;
+    ASSERT_EQ(writeBankFolder(folder.path(), imageOf(built)), "");
+    const LoadedFolder read = readBankFolder(folder.path(), 1 << 20);
+    ASSERT_EQ(read.error, "");
+    const std::vector<QuestionRecord> back = recordsOf(read.image);
+    EXPECT_EQ(decompile(back).text, source);
+
+    const std::vector<std::vector<std::string>> expected = {
+        {"Who said \"Mind the wick\", and where?", "KASOLU", "IDRENNE, WARDEN", "", "W"},
+        {"What is 3 + 4?", "7", "SEVEN", "VII", "7, OF COURSE"},
+        {std::string(79, 'L') + " reaching the second row of the screen?", "LONG", "", "", ""},
+        {"Caf\xC3\xA9 or th\xC3\xA9?", "CAF\xC3\x89", "IDRENNE  KASOLU", "", ""},
+        {"#hash first?", "#1", "", "", ""},
+    };
+    ASSERT_EQ(back.size(), expected.size());
+    for (std::size_t n = 0; n < back.size(); ++n) {
+        SCOPED_TRACE(n + 1);
+        EXPECT_EQ(toUtf8(questionLine(back[n].questionText)), expected[n][0]);
+        for (std::size_t k = 0; k < 4; ++k)
+            EXPECT_EQ(back[n].answers[k], field(toGameBytes(expected[n][k + 1]).bytes));
+    }
+}
+
+struct ToolRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+ToolRun tool(const std::vector<std::string>& args) {
+    std::ostringstream out;
+    std::ostringstream err;
+    const int status = runBankTool(args, out, err);
+    return {status, out.str(), err.str()};
+}
+
+TEST(ImportCommand, ExitStatusSourceAndReport) {
+    ScratchFolder folder;
+    folder.write("good.csv", "Q1?,yes\n");
+    folder.write("bad.csv", "Q1?,YES\n,ORPHAN\n");
+    folder.write("tabs.tsv", "Q1?\tA, B\n");
+    folder.write("tabs.txt", "Q1?\tA, B\n");
+    const std::string dir = folder.path().string() + "/";
+
+    const ToolRun good = tool({"import", dir + "good.csv", dir + "good.txt"});
+    EXPECT_EQ(good.status, 0);
+    EXPECT_EQ(good.out, "");
+    EXPECT_THAT(good.err, HasSubstr(dir + "good.csv: row 1, column 2: upper-cased"));
+    EXPECT_THAT(good.err, HasSubstr("imported 1 questions"));
+    EXPECT_EQ(folder.read("good.txt"), "# 1 questions\n\nQ: Q1?\nA: YES\n");
+
+    const ToolRun bad = tool({"import", dir + "bad.csv"});
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_EQ(bad.out, "# 1 questions\n\nQ: Q1?\nA: YES\n") << "kept rows still written";
+    EXPECT_THAT(bad.err, HasSubstr("row 2, column 1: row refused"));
+
+    EXPECT_EQ(tool({"import", dir + "tabs.tsv"}).out, "# 1 questions\n\nQ: Q1?\nA: A, B\n");
+    EXPECT_EQ(tool({"import", "--tsv", dir + "tabs.txt"}).out,
+              "# 1 questions\n\nQ: Q1?\nA: A, B\n");
+    EXPECT_EQ(tool({"import", dir + "tabs.txt"}).out, "# 1 questions\n\nQ: Q1? A\nA: B\n")
+        << "a .txt file is read as CSV";
+
+    EXPECT_EQ(tool({"import"}).status, 2);
+    EXPECT_EQ(tool({"import", "--xls", dir + "good.csv"}).status, 2);
+    EXPECT_EQ(tool({"import", dir + "missing.csv"}).status, 2);
+    EXPECT_EQ(tool({"import", dir + "good.csv", dir + "no-such-folder/out.txt"}).status, 2);
+    const ToolRun over = tool({"import", dir + "good.csv", dir + "good.csv"});
+    EXPECT_EQ(over.status, 2);
+    EXPECT_EQ(folder.read("good.csv"), "Q1?,yes\n") << "the table is never overwritten";
+}
+
+}  // namespace
+}  // namespace lumavorn::banktool
