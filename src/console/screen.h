@@ -30,6 +30,10 @@ struct Screen {
     // as a hint for renderers that can scroll the terminal instead of redrawing.
     // Reset to 0 by a clear.
     int scrolls = 0;
+    // Rows whose text runs on into the row below without a line end: a
+    // report written as plain output that went past column 80. A transcript
+    // joins them, since on a stream the report is one line.
+    std::array<bool, kRows> runsOn{};
 
     Cell& at(int row, int column) { return cells[(row - 1) * kColumns + (column - 1)]; }
     const Cell& at(int row, int column) const { return cells[(row - 1) * kColumns + (column - 1)]; }
