@@ -14,6 +14,7 @@
 #include "audio/audio_output.h"
 #include "game/run_game.h"
 #include "sound/keyboard_wait_host.h"
+#include "standard_descriptors.h"
 #include "terminal/screen_renderer.h"
 #include "terminal/terminal_input.h"
 #include "terminal/terminal_session.h"
@@ -156,5 +157,6 @@ int run() {
 }  // namespace lumavorn
 
 int main() {
+    lumavorn::openStandardDescriptors();
     return lumavorn::run();
 }

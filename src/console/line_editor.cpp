@@ -10,7 +10,6 @@
 namespace lumavorn {
 namespace {
 
-constexpr std::uint16_t kInputPastEndSite = 5;
 constexpr auto kWaitPass = std::chrono::milliseconds(500);
 constexpr int kPendingWrap = kColumns + 1;
 constexpr std::size_t kTabWidth = 8;
@@ -123,7 +122,10 @@ KeyPress LineEditor::nextKey() {
                 return key;
             case Keyboard::Next::Ended:
                 raiseFatal(messages::InputPastEndOfFile, FailureModule::Keyboard,
-                           kInputPastEndSite);
+                           messages::kInputPastEndSite);
+            case Keyboard::Next::Failed:
+                raiseFatal(messages::DeviceIoError, FailureModule::Keyboard,
+                           messages::kEntryInputFailedSite);
             case Keyboard::Next::Empty:
                 keyboard.waitForActivity(seen, kWaitPass);
                 break;

@@ -66,6 +66,9 @@ std::string TextConsole::pollKey() {
                 return {};
             case Keyboard::Next::Ended:
                 throw InputExhausted{};
+            case Keyboard::Next::Failed:
+                raiseFatal(messages::DeviceIoError, FailureModule::Keyboard,
+                           messages::kPollInputFailedSite);
             case Keyboard::Next::Key:
                 // Keys the console does not know are passed over.
                 if (std::optional<KeyCode> code = keyCode(key)) return polledText(*code);
