@@ -12,6 +12,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -163,41 +164,69 @@ TEST(BankWriteFailure, CheckWarnsAboutFilesOfABuildThatDidNotFinish) {
     }
 }
 
-// As a user who owns vorn1.dat but not vorn2.dat in a folder with the sticky
-// bit (/tmp, say): the build is refused before any file is touched.
-TEST(BankWriteRefusal, AFileOfAnotherUserInAStickyFolderIsRefusedBeforeAnyRename) {
+// Runs lumavorn-bank as user nobody; returns its exit status and what it said.
+std::pair<int, std::string> runAsNobody(const std::string& args) {
     const char* buildDir = std::getenv("LUMAVORN_BUILD_DIR");
-    if (buildDir == nullptr) GTEST_SKIP() << "LUMAVORN_BUILD_DIR is not set";
-    if (::geteuid() != 0 || std::system("command -v setpriv >/dev/null 2>&1") != 0) {
-        GTEST_SKIP() << "needs root and setpriv to act as another user";
-    }
-    constexpr uid_t kNobody = 65534;
-    ScratchFolder folder;
-    ASSERT_EQ(::chmod(folder.path().c_str(), 01777), 0);
-    folder.write("questions.txt", "Q: Which way is up?\nA: UP\n");
-    for (std::string_view name : kBankFileNames) folder.write(name, "old");
-    ASSERT_EQ(::chmod(folder.path().c_str(), 01777), 0);
-    ASSERT_EQ(::chown((folder / "vorn1.dat").c_str(), kNobody, kNobody), 0);
-    for (std::string_view name : {"questions.txt", "vorn1.dat", "vorn2.dat", "vorn3.dat"}) {
-        ASSERT_EQ(::chmod((folder / name).c_str(), 0644), 0);
-    }
-
     const std::string command = "setpriv --reuid=65534 --regid=65534 --clear-groups " +
-                                (fs::path(buildDir) / "lumavorn-bank").string() + " build " +
-                                (folder / "questions.txt").string() + " 2>&1";
+                                (fs::path(buildDir) / "lumavorn-bank").string() + " " + args +
+                                " 2>&1";
     FILE* pipe = ::popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
+    if (pipe == nullptr) return {-1, "cannot start " + command};
     std::string said;
     char chunk[256];
     while (std::fgets(chunk, sizeof chunk, pipe) != nullptr) said += chunk;
     const int status = ::pclose(pipe);
-    ASSERT_TRUE(WIFEXITED(status)) << said;
-    EXPECT_EQ(WEXITSTATUS(status), kExitTrouble) << said;
-    EXPECT_THAT(said, HasSubstr("vorn2.dat: cannot be replaced"));
-    EXPECT_THAT(said, HasSubstr("nothing written"));
-    for (std::string_view name : kBankFileNames) EXPECT_EQ(folder.read(name), "old") << name;
-    EXPECT_EQ(namesIn(folder.path()),
-              (std::vector<std::string>{"questions.txt", "vorn1.dat", "vorn2.dat", "vorn3.dat"}));
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, said};
+}
+
+// Run as another user (root's checks would pass everything): in a folder
+// with the sticky bit, a user who owns vorn1.dat but not vorn2.dat is refused
+// before any file is touched; in the user's own folder, files of another
+// user that the kernel will not let him link are kept aside as copies.
+TEST(BankWriteAsAnotherUser, RefusedBeforeAnyRenameOrWrittenWithCopiesKeptAside) {
+    if (std::getenv("LUMAVORN_BUILD_DIR") == nullptr) GTEST_SKIP() << "LUMAVORN_BUILD_DIR unset";
+    if (::geteuid() != 0 || std::system("command -v setpriv >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "needs root and setpriv to act as another user";
+    }
+    constexpr uid_t kNobody = 65534;
+    struct Case {
+        const char* name;
+        bool stickyFolder;  // else the folder is nobody's own
+        int status;
+        std::string said;
+        bool written;
+    };
+    const std::vector<Case> cases = {
+        {"sticky folder", true, kExitTrouble, "vorn2.dat: cannot be replaced", false},
+        {"own folder", false, kExitOk, "wrote 1 questions", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchFolder folder;
+        folder.write("questions.txt", "Q: Which way is up?\nA: UP\n");
+        for (std::string_view name : kBankFileNames) folder.write(name, "old");
+        for (std::string_view name : {"questions.txt", "vorn1.dat", "vorn2.dat", "vorn3.dat"}) {
+            ASSERT_EQ(::chmod((folder / name).c_str(), 0644), 0);
+        }
+        if (c.stickyFolder) {
+            ASSERT_EQ(::chmod(folder.path().c_str(), 01777), 0);
+            ASSERT_EQ(::chown((folder / "vorn1.dat").c_str(), kNobody, kNobody), 0);
+        } else {
+            ASSERT_EQ(::chown(folder.path().c_str(), kNobody, kNobody), 0);
+        }
+
+        const auto [status, said] = runAsNobody("build " + (folder / "questions.txt").string());
+        EXPECT_EQ(status, c.status) << said;
+        EXPECT_THAT(said, HasSubstr(c.said));
+        if (!c.written) {
+            EXPECT_THAT(said, HasSubstr("nothing written"));
+        }
+        for (std::string_view name : kBankFileNames) {
+            EXPECT_EQ(folder.read(name) != "old", c.written) << name;
+        }
+        EXPECT_EQ(namesIn(folder.path()), (std::vector<std::string>{"questions.txt", "vorn1.dat",
+                                                                    "vorn2.dat", "vorn3.dat"}));
+    }
 }
 
 }  // namespace
