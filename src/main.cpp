@@ -18,6 +18,7 @@
 #include "platform/local_time.h"
 #include "platform/steady_frame_pacer.h"
 #include "sound/keyboard_wait_host.h"
+#include "launch/standard_descriptors.h"
 #include "terminal/screen_renderer.h"
 #include "terminal/terminal_input.h"
 #include "terminal/terminal_session.h"
@@ -138,6 +139,7 @@ int run() {
 }  // namespace lumavorn
 
 int main(int argc, char** argv) {
+    lumavorn::openStandardDescriptors();
     // Options and the bank folder are settled before the terminal is touched.
     const lumavorn::launch::ProgramInfo program{
         "lumavorn", "Luma Vorn Trivia, the trivia quiz on a PC colour text screen in a terminal."};

@@ -32,6 +32,8 @@ inline constexpr FailureSite TrapDefineLength  {M::Keyboard, 0x0002, "trap key t
 inline constexpr FailureSite TrapEnableNumber  {M::Keyboard, 0x0003, "trap switched on with a number outside its range"};
 inline constexpr FailureSite TrapBindNumber    {M::Keyboard, 0x0004, "trap action bound to a number outside its range"};
 inline constexpr FailureSite InputPastEnd      {M::Keyboard, 0x0005, "redirected input ended inside a line entry"};
+inline constexpr FailureSite EntryInputFailed  {M::Keyboard, 0x0006, "redirected input could not be read in a line entry"};
+inline constexpr FailureSite PollInputFailed   {M::Keyboard, 0x0007, "redirected input could not be read at a key poll"};
 // The question files.
 inline constexpr FailureSite BankOpen          {M::Bank, 0x0001, "a question file could not be opened"};
 inline constexpr FailureSite BankCreate        {M::Bank, 0x0002, "a missing question file could not be created"};
@@ -63,7 +65,8 @@ inline constexpr std::array kFailureSites = {
     site::LocateRow,           site::LocateColumn,         site::ColoursNone,
     site::ColoursForeground,   site::ColoursBackground,    site::ColoursBorder,
     site::TrapDefineNumber,    site::TrapDefineLength,     site::TrapEnableNumber,
-    site::TrapBindNumber,      site::InputPastEnd,         site::BankOpen,
+    site::TrapBindNumber,      site::InputPastEnd,         site::EntryInputFailed,
+    site::PollInputFailed,     site::BankOpen,
     site::BankCreate,          site::BankNotAFile,         site::BankRead,
     site::PickerTableSize,     site::PickerDraw,           site::MusicUnknownCommand,
     site::MusicMissingNumber,  site::MusicUnsupportedForm, site::MusicNumberTooLong,

@@ -110,6 +110,13 @@ void Keyboard::streamEnded() {
     signal();
 }
 
+void Keyboard::streamFailed() {
+    std::lock_guard lock(mutex_);
+    ended_ = true;
+    failed_ = true;
+    signal();
+}
+
 void Keyboard::setStreamInput(bool on) {
     std::lock_guard lock(mutex_);
     streamInput_ = on;
@@ -236,7 +243,10 @@ bool Keyboard::breakNoted() const {
 
 Keyboard::Next Keyboard::takeKey(KeyPress& key) {
     std::lock_guard lock(mutex_);
-    if (buffer_.empty()) return ended_ ? Next::Ended : Next::Empty;
+    if (buffer_.empty()) {
+        if (!ended_) return Next::Empty;
+        return failed_ ? Next::Failed : Next::Ended;
+    }
     key = buffer_.front();
     buffer_.pop_front();
     roomInBuffer_.notify_all();

@@ -41,6 +41,9 @@ class Keyboard {
     // recognition). Blocks while kStreamBacklog keys are waiting.
     void streamByte(std::uint8_t byte);
     void streamEnded();
+    // Reading it failed: the keys already read come first, then every take
+    // finds Next::Failed.
+    void streamFailed();
     // Keys typed on the keyboard are only watched for traps and the break
     // (standard input is redirected and supplies the ordinary keys).
     void setStreamInput(bool on);
@@ -59,7 +62,7 @@ class Keyboard {
     void honourBreak();
     bool breakNoted() const;
 
-    enum class Next { Key, Empty, Ended };
+    enum class Next { Key, Empty, Ended, Failed };
     Next takeKey(KeyPress& key);
     void discardTypeAhead();
     // While off, every key press is buffered as it is (the report's key wait).
@@ -87,6 +90,7 @@ class Keyboard {
     std::array<Trap, kTrapSlots> traps_{};
     std::deque<KeyPress> buffer_;
     bool ended_ = false;
+    bool failed_ = false;  // the redirected input ended by a read error
     bool streamInput_ = false;
     bool trapsActive_ = true;
     bool breakNoted_ = false;

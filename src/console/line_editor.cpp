@@ -116,7 +116,10 @@ const LineEditor::Binding LineEditor::kBindings[] = {
 // clang-format on
 
 LineEditor::LineEditor(TextConsole& console)
-    : console_(console), start_{console.cursorRow(), console.cursorColumn()}, end_(start_) {}
+    : console_(console),
+      start_{console.cursorRow(), console.cursorColumn()},
+      end_(start_),
+      rows_{start_.row} {}
 
 std::string LineEditor::run() {
     while (!done_) apply(nextKey());
@@ -146,6 +149,8 @@ KeyPress LineEditor::nextKey() {
                 return key;
             case Keyboard::Next::Ended:
                 raiseFatal(messages::InputPastEndOfFile, site::InputPastEnd);
+            case Keyboard::Next::Failed:
+                raiseFatal(messages::DeviceIoError, site::EntryInputFailed);
             case Keyboard::Next::Empty:
                 keyboard.waitForActivity(seen, kWaitPass);
                 break;
@@ -158,11 +163,12 @@ KeyPress LineEditor::nextKey() {
 void LineEditor::redraw() {
     console_.moveCursor(start_.row, start_.column);
     places_.clear();
+    std::size_t row = 0;  // which of the text's rows the cursor is on
     // Characters past the end of a text that became shorter are blanked.
     const std::size_t cover = std::max(text_.size(), shown_);
     for (std::size_t i = 0; i < cover; ++i) {
         if (i == text_.size()) end_ = {console_.cursorRow(), console_.cursorColumn()};
-        wrapIfRowFull();
+        if (console_.cursorColumn() == kPendingWrap) goToRow(++row);
         places_.push_back({console_.cursorRow(), console_.cursorColumn()});
         console_.storeGlyph(i < text_.size() ? static_cast<std::uint8_t>(text_[i]) : ' ');
     }
@@ -172,21 +178,29 @@ void LineEditor::redraw() {
     console_.moveCursor(cursor.row, cursor.column);
 }
 
-void LineEditor::wrapIfRowFull() {
-    if (console_.cursorColumn() != kPendingWrap) return;
+// A row the text already has is written again where it stands; only a new
+// row is reached by a line end, which scrolls the window at the bottom. (On
+// row 25 the line end always scrolls, so it must not be repeated.)
+void LineEditor::goToRow(std::size_t index) {
+    if (index < rows_.size()) {
+        console_.moveCursor(rows_[index], 1);
+        return;
+    }
     const int scrollsBefore = console_.screen().scrolls;
     console_.lineEnd();
     if (console_.screen().scrolls != scrollsBefore) followScroll();
+    rows_.push_back(console_.cursorRow());
 }
 
 void LineEditor::followScroll() {
     // The window moved up a row under the text; row 25 never moves.
-    const auto up = [](Place& place) {
-        if (place.row <= kWindowRows && place.row > 1) --place.row;
+    const auto up = [](int& row) {
+        if (row <= kWindowRows && row > 1) --row;
     };
-    up(start_);
-    up(end_);
-    for (Place& place : places_) up(place);
+    up(start_.row);
+    up(end_.row);
+    for (Place& place : places_) up(place.row);
+    for (int& row : rows_) up(row);
 }
 
 LineEditor::Place LineEditor::placeOf(std::size_t position) const {
@@ -247,10 +261,16 @@ void LineEditor::erase(std::uint8_t) {
     pos_ = 0;
 }
 
+// All the blanks or none: a Tab that would make the text too long is refused.
 void LineEditor::tab(std::uint8_t) {
-    do {
-        if (!typeChar(' ')) return;
-    } while (pos_ % kTabWidth != 0);
+    const std::size_t blanks = kTabWidth - pos_ % kTabWidth;
+    const std::size_t length =
+        insert_ ? text_.size() + blanks : std::max(text_.size(), pos_ + blanks);
+    if (length > kMaxLength) {
+        console_.beep();
+        return;
+    }
+    for (std::size_t i = 0; i < blanks; ++i) typeChar(' ');
 }
 
 void LineEditor::breakEntry(std::uint8_t) {

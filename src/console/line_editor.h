@@ -58,7 +58,7 @@ class LineEditor {
 
     KeyPress nextKey();
     void redraw();
-    void wrapIfRowFull();
+    void goToRow(std::size_t index);
     void followScroll();
     Place placeOf(std::size_t position) const;
 
@@ -89,6 +89,7 @@ class LineEditor {
     Place start_;                // where the text begins on the screen
     Place end_;                  // where the character after the text would go
     std::vector<Place> places_;  // the screen place of each character
+    std::vector<int> rows_;      // the screen rows the text has reached, first row first
     std::size_t shown_ = 0;      // characters on the screen from the last redraw
 };
 

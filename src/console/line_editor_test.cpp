@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <future>
 #include <string>
@@ -161,6 +162,39 @@ TEST(EditingLimit, The256thCharacterIsRefusedWithABeep) {
     EXPECT_EQ(rig.sink.bells, 3);                  // the 256th key, Right and Tab
 }
 
+// Tab types its blanks all at once: when they do not all fit, none is typed.
+TEST(EditingLimit, TabThatWouldPassTheLimitChangesNothing) {
+    struct Case {
+        const char* name;
+        std::size_t length;
+        std::vector<KeyPress> before;  // keys after typing, before Tab
+        std::size_t expectedLength;
+        int bells;
+    };
+    const std::vector<Case> cases = {
+        {"one blank up to 248", 247, {}, 248, 0},
+        {"four blanks, one past the limit", 252, {}, 252, 1},
+        {"five from 251, four of them appended", 252, {keys::Left}, 252, 1},
+        {"a full text", 255, {}, 255, 1},
+        {"overwriting inside the text", 255, {keys::Home}, 255, 0},
+        {"inserting inside the text", 250, {keys::Home, keys::Ins}, 250, 1},
+        {"inserting that fits", 247, {keys::Home, keys::Ins}, 255, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ConsoleRig rig;
+        rig.type(std::string(c.length, 'x'));
+        rig.press(c.before);
+        rig.press({keys::Tab, keys::Enter});
+        const std::string text = LineEditor(rig.console).run();
+        EXPECT_EQ(text.size(), c.expectedLength);
+        EXPECT_EQ(rig.sink.bells, c.bells);
+        if (c.bells != 0) {
+            EXPECT_EQ(text.find(' '), std::string::npos) << "half applied";
+        }
+    }
+}
+
 TEST(EditingLimit, InsertingIntoAFullTextIsRefused) {
     ConsoleRig rig;
     rig.type(std::string(255, 'x'));
@@ -206,6 +240,48 @@ TEST(EditorScreen, WrapsAndScrollsAtTheBottom) {
     EXPECT_EQ(rowTrimmed(rig.screen(), 25), "r25");
     EXPECT_EQ(rig.console.cursorRow(), 23);  // Enter leaves it at the editing cursor
     EXPECT_EQ(rig.console.cursorColumn(), 72);
+}
+
+// Each row of a long entry is found once: keys typed after the text has
+// wrapped redraw it where it stands, wherever it started, and the window
+// scrolls only when the text needs a new row at the bottom.
+TEST(EditorScreen, ALongEntryScrollsOnlyForTheRowsItAdds) {
+    struct Case {
+        int startRow;
+        std::vector<int> textRows;  // the rows of its three parts, top part first
+        int firstRowMark;           // the row mark that ends up on row 1
+    };
+    const std::vector<Case> cases = {
+        {22, {22, 23, 24}, 1},
+        {23, {22, 23, 24}, 2},
+        {24, {22, 23, 24}, 3},
+        {25, {25, 23, 24}, 3},  // row 25 stays; the rest continues in the window
+    };
+    const std::string parts[] = {"X" + std::string(9, 'a'), std::string(80, 'b'),
+                                 std::string(30, 'c')};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.startRow);
+        ConsoleRig rig;
+        testing::markRows(rig.console);
+        rig.console.moveCursor(c.startRow, 71);
+        rig.type(std::string(10, 'a') + parts[1] + parts[2]);
+        rig.press({keys::Home, keys::typed('X'), keys::End, keys::Left, keys::Enter});
+        LineEditor(rig.console).run();
+        // The start row keeps its mark before the text.
+        EXPECT_EQ(rowTrimmed(rig.screen(), c.textRows[0]),
+                  "r" + std::to_string(c.startRow) + std::string(67, ' ') + parts[0]);
+        EXPECT_EQ(rowTrimmed(rig.screen(), c.textRows[1]), parts[1]);
+        EXPECT_EQ(rowTrimmed(rig.screen(), c.textRows[2]), parts[2]);
+        EXPECT_EQ(rowTrimmed(rig.screen(), 1), "r" + std::to_string(c.firstRowMark));
+        // The rows above the text hold the marks that scrolled there, nothing else.
+        const int top = *std::min_element(c.textRows.begin(), c.textRows.end());
+        for (int row = 1; row < top; ++row) {
+            EXPECT_EQ(rowTrimmed(rig.screen(), row), "r" + std::to_string(row + c.firstRowMark - 1))
+                << row;
+        }
+        EXPECT_EQ(rig.console.cursorRow(), c.textRows[2]);
+        EXPECT_EQ(rig.console.cursorColumn(), 30);
+    }
 }
 
 TEST(EditorScreen, ShorterTextBlanksTheRowsItLeft) {

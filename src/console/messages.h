@@ -1,5 +1,6 @@
 #pragma once
 // The console's own words, and the messages of the fatal-error report.
+#include <cstdint>
 #include <string_view>
 
 namespace lumavorn::messages {
@@ -10,6 +11,8 @@ inline constexpr std::string_view PermissionDenied = "Permission denied";
 inline constexpr std::string_view PathFileAccessError = "Path/File access error";
 inline constexpr std::string_view TooManyFiles = "Too many files";
 inline constexpr std::string_view InputPastEndOfFile = "Input past end of file";
+// Redirected standard input that cannot be read (a folder, a device error).
+inline constexpr std::string_view DeviceIoError = "Device I/O error";
 
 inline constexpr std::string_view RedoFromStart = "Redo from start";
 inline constexpr std::string_view Break = "*Break*";

@@ -26,6 +26,7 @@ bool inRange(std::optional<int> value, int low, int high) {
 
 void fillRow(Screen& screen, int row, std::uint8_t attribute) {
     for (int column = 1; column <= kColumns; ++column) screen.at(row, column) = {kBlank, attribute};
+    screen.runsOn[static_cast<std::size_t>(row - 1)] = false;
 }
 
 }  // namespace
@@ -163,6 +164,8 @@ void TextConsole::scrollWindow() {
     // Rows 2..24 move up to 1..23; row 25 lies outside the window.
     auto& cells = screen_.cells;
     std::copy(cells.begin() + kColumns, cells.begin() + kWindowRows * kColumns, cells.begin());
+    auto& runsOn = screen_.runsOn;
+    std::copy(runsOn.begin() + 1, runsOn.begin() + kWindowRows, runsOn.begin());
     fillRow(screen_, kWindowRows, attribute_);
     ++screen_.scrolls;
 }

@@ -5,6 +5,7 @@
 #include "console/input_item.h"
 #include "console/key_codes.h"
 #include "console/line_editor.h"
+#include "console/failure_sites.h"
 #include "console/messages.h"
 #include "console/text_console.h"
 
@@ -66,6 +67,8 @@ std::string TextConsole::pollKey() {
                 return {};
             case Keyboard::Next::Ended:
                 throw InputExhausted{};
+            case Keyboard::Next::Failed:
+                raiseFatal(messages::DeviceIoError, site::PollInputFailed);
             case Keyboard::Next::Key:
                 // Keys the console does not know are passed over.
                 if (std::optional<KeyCode> code = keyCode(key)) return polledText(*code);

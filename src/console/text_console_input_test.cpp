@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -205,6 +206,35 @@ TEST(PollKeyBuffer, RunsDueActionsFirst) {
     rig.press({keys::function(3)});
     EXPECT_EQ(rig.console.pollKey(), "");
     EXPECT_EQ(runs, 1);
+}
+
+// A read error is not the end of the input: the keys read before it count,
+// then the failure is reported, by the key poll and the line entry alike.
+TEST(PollKeyBuffer, RedirectedInputThatFailsToReadIsAFatalError) {
+    struct Case {
+        const char* name;
+        std::function<std::string(TextConsole&)> read;
+        std::string input;  // read before the failure
+        std::string first;  // what the first read gives
+    };
+    const std::vector<Case> cases = {
+        {"key poll", [](TextConsole& c) { return c.pollKey(); }, "y", "y"},
+        {"line entry", [](TextConsole& c) { return c.rawLine(">"); }, "yes\r", "yes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ConsoleRig rig;
+        rig.keyboard.setStreamInput(true);
+        for (char byte : c.input) rig.keyboard.streamByte(static_cast<std::uint8_t>(byte));
+        rig.keyboard.streamFailed();
+        EXPECT_EQ(c.read(rig.console), c.first);
+        try {
+            c.read(rig.console);
+            ADD_FAILURE() << "no failure";
+        } catch (const FatalError& error) {
+            EXPECT_EQ(error.message, messages::DeviceIoError);
+        }
+    }
 }
 
 TEST(PollKeyBuffer, EndOfRedirectedInputEndsQuietly) {

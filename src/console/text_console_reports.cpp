@@ -51,7 +51,10 @@ void TextConsole::plainByte(std::uint8_t byte) {
     }
     if (screen_.cursorColumn > kColumns) plainNewRow();  // a pending wrap left by the game
     screen_.at(screen_.cursorRow, screen_.cursorColumn).ch = byte;
-    if (++screen_.cursorColumn > kColumns) plainNewRow();
+    if (++screen_.cursorColumn > kColumns) {
+        screen_.runsOn[static_cast<std::size_t>(screen_.cursorRow - 1)] = true;
+        plainNewRow();
+    }
 }
 
 void TextConsole::plainNewRow() {
@@ -70,6 +73,8 @@ void TextConsole::plainLineFeed() {
     auto& cells = screen_.cells;
     std::copy(cells.begin() + kColumns, cells.end(), cells.begin());
     for (int column = 1; column <= kColumns; ++column) screen_.at(kRows, column) = {' ', attribute};
+    std::copy(screen_.runsOn.begin() + 1, screen_.runsOn.end(), screen_.runsOn.begin());
+    screen_.runsOn.back() = false;
 }
 
 void TextConsole::fatalReport(const FatalError& error) {

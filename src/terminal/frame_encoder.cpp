@@ -412,8 +412,8 @@ void FrameEncoder::placeCursor(View& view, const Screen& screen, std::string& ou
         view.cursorVisible = false;
         return;
     }
-    moveTo(view, std::clamp(screen.cursorRow, 1, kRows),
-           std::clamp(screen.cursorColumn, 1, kColumns), out);
+    const CellPlace shown = shownCursorPlace(screen);
+    moveTo(view, shown.row, shown.column, out);
     if (view.shape != screen.cursorShape) {
         out += screen.cursorShape == CursorShape::Underline ? "\x1b[4 q" : "\x1b[2 q";
         view.shape = screen.cursorShape;

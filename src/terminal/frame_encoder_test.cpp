@@ -54,8 +54,10 @@ void expectShows(const MiniTerminal& term, const Screen& screen, int termRows, i
     ASSERT_TRUE(term.wholeScreenRegion());
     ASSERT_EQ(term.cursorVisible(), screen.cursorShape != CursorShape::Hidden);
     if (screen.cursorShape != CursorShape::Hidden) {
-        ASSERT_EQ(term.row(), screen.cursorRow);
-        ASSERT_EQ(term.column(), std::min(screen.cursorColumn, kColumns));
+        // At the pending wrap: where the next character goes, unless that scrolls.
+        const bool wrapBelow = screen.cursorColumn > kColumns && screen.cursorRow < kWindowRows;
+        ASSERT_EQ(term.row(), screen.cursorRow + (wrapBelow ? 1 : 0));
+        ASSERT_EQ(term.column(), wrapBelow ? 1 : std::min(screen.cursorColumn, kColumns));
         ASSERT_EQ(term.cursorStyle(), screen.cursorShape == CursorShape::Underline ? 4 : 2);
     }
 }
@@ -234,12 +236,14 @@ TEST(FrameEncoder, SendsTheFewestBytesForSmallChanges) {
              s.cursorColumn = 2;
          },
          "\x1b[4 q\x1b[?25h"},
-        {"half block at the pending wrap shows in column 80",
+        {"half block at the pending wrap of row 24 shows in column 80: the next key scrolls",
          [](Screen& s) {
              s.cursorShape = CursorShape::HalfBlock;
              s.cursorColumn = 81;
          },
          "\x1b[80G\x1b[2 q"},
+        {"at the pending wrap of row 10 it shows where the next key goes",
+         [](Screen& s) { s.cursorRow = 10; }, "\x1b[11H"},
         {"hidden again", [](Screen& s) { s.cursorShape = CursorShape::Hidden; }, "\x1b[?25l"},
     };
     for (const Step& step : steps) {

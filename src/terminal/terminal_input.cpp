@@ -230,8 +230,12 @@ void TerminalInput::runStdinReader() {
         if (ready < 0 || stopping_ || fds[1].revents != 0) break;
         const ssize_t n = ::read(stdinFd_, bytes.data(), bytes.size());
         if (retryable(n)) continue;
-        if (n <= 0) {
+        if (n == 0) {
             keyboard_.streamEnded();
+            return;
+        }
+        if (n < 0) {  // a folder, a device error: not the end of the input
+            keyboard_.streamFailed();
             return;
         }
         for (ssize_t i = 0; i < n && !stopping_; ++i) {

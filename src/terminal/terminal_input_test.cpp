@@ -265,6 +265,27 @@ TEST(TerminalInput, RedirectedInputIsStreamedWhileTheTerminalOnlyTraps) {
     })) << "the z typed on the terminal must not be in the key buffer";
 }
 
+// A folder as standard input: reading fails, which is not its end.
+TEST(TerminalInput, RedirectedInputThatCannotBeReadIsAFailureNotAnEnd) {
+    Keyboard keyboard;
+    const int folder = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folder, 0);
+    {
+        TerminalInput input(keyboard, -1, folder, -1, {});
+        input.start();
+        KeyPress key;
+        Keyboard::Next next = Keyboard::Next::Empty;
+        const auto deadline = std::chrono::steady_clock::now() + kPatience;
+        while (next == Keyboard::Next::Empty && std::chrono::steady_clock::now() < deadline) {
+            const auto seen = keyboard.activity();
+            next = keyboard.takeKey(key);
+            if (next == Keyboard::Next::Empty) keyboard.waitForActivity(seen, 50ms);
+        }
+        EXPECT_EQ(next, Keyboard::Next::Failed);
+    }
+    ::close(folder);
+}
+
 TEST(TerminalInput, StopReleasesAReaderWaitingForRoom) {
     Rig rig(true);
     rig.pipeIn(std::string(Keyboard::kStreamBacklog + 100, 'a'));

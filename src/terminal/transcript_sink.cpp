@@ -15,12 +15,20 @@ bool isBlank(std::uint8_t ch) {
 std::string TranscriptSink::screenText(const Screen& screen) {
     std::string text;
     std::size_t keptLength = 0;  // up to the end of the last row with text
+    bool carried = false;        // the line has text from a row that ran on
     for (int r = 1; r <= kRows; ++r) {
+        // A row that runs on is whole, blanks and all, and has no line end.
+        const bool runsOn = r < kRows && screen.runsOn[static_cast<std::size_t>(r - 1)];
         int last = kColumns;
-        while (last >= 1 && isBlank(screen.at(r, last).ch)) --last;
+        while (!runsOn && last >= 1 && isBlank(screen.at(r, last).ch)) --last;
         for (int c = 1; c <= last; ++c) text += cp437::utf8(screen.at(r, c).ch);
+        if (runsOn) {
+            carried = true;
+            continue;
+        }
         text += '\n';
-        if (last >= 1) keptLength = text.size();
+        if (last >= 1 || carried) keptLength = text.size();
+        carried = false;
     }
     text.resize(keptLength);
     return text;

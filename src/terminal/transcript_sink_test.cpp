@@ -6,6 +6,10 @@
 
 #include <string>
 
+#include "console/keyboard.h"
+#include "console/program_end.h"
+#include "console/text_console.h"
+
 namespace lumavorn {
 namespace {
 
@@ -37,6 +41,34 @@ TEST(TranscriptText, RowsAsGlyphTextWithoutTrailingBlanks) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(TranscriptSink::screenText(c.screen), c.expected) << c.what;
+}
+
+// The report goes to standard output as one line: in the transcript it is
+// not cut where it ran on to the next row, wherever it started.
+TEST(TranscriptText, AReportLongerThanARowIsOneLine) {
+    struct Case {
+        const char* message;
+        int row;  // of the cursor before the report
+    };
+    const Case cases[] = {
+        {"Path/File access error", 5},
+        {"Input past end of file", 25},      // each line feed scrolls all 25 rows
+        {"A message of 26 characters", 24},  // a blank of the report lands in column 80
+        {"Seventeen letters", 10},           // a line of 80 characters and an address
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        Keyboard keyboard;
+        TranscriptSink sink(-1);
+        TextConsole console(sink, keyboard);
+        console.moveCursor(c.row, 1);
+        console.write("before the report");
+        console.fatalReport(FatalError{c.message, FailureModule::Bank, 3});
+        const std::string line = std::string(c.message) +
+                                 " in line No line number in module ZELMARK  at address 0201:0003";
+        const std::string text = TranscriptSink::screenText(console.screen());
+        EXPECT_TRUE(text.ends_with("before the report\n" + line + "\n")) << text;
+    }
 }
 
 class TranscriptPipe : public ::testing::Test {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -33,18 +34,38 @@ std::string readPrefix(const fs::path& path, std::uint64_t count) {
     return bytes;
 }
 
-// rename() would put a file in place of anything but a folder; refuse
-// anything that is not a plain file before the first rename, so that an
-// error never leaves a half-replaced bank.
-std::string checkTargets(const fs::path& folder) {
-    for (std::string_view name : kBankFileNames) {
-        const fs::path path = folder / name;
+constexpr std::string_view kTemporarySuffix = ".tmp";
+constexpr std::string_view kKeptSuffix = ".old";
+constexpr std::size_t kUniquePart = 6;  // the XXXXXX of mkstemps
+
+// In a folder with the sticky bit only the owner of a file (or of the
+// folder) may rename over it.
+bool stickyForbids(const struct stat& folder, const struct stat& file) {
+    const uid_t me = ::geteuid();
+    return (folder.st_mode & S_ISVTX) != 0 && me != 0 && folder.st_uid != me && file.st_uid != me;
+}
+
+// Every old file must be one that rename() can replace; refused here,
+// before anything is written, an error never leaves a half-replaced bank.
+std::string checkTargets(const fs::path& folder, std::array<bool, 3>& present) {
+    struct stat folderInfo {};
+    if (::stat(folder.c_str(), &folderInfo) != 0) return failure(folder, errno);
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) return failure(folder, errno);
+    for (std::size_t k = 0; k < kBankFileNames.size(); ++k) {
+        const fs::path path = folder / kBankFileNames[k];
         struct stat info {};
+        present[k] = false;
         if (::lstat(path.c_str(), &info) != 0) {
             if (errno == ENOENT) continue;
             return failure(path, errno);
         }
         if (!S_ISREG(info.st_mode)) return path.string() + ": not a regular file";
+        if (stickyForbids(folderInfo, info)) {
+            return path.string() +
+                   ": cannot be replaced: it belongs to another user and the folder has the "
+                   "sticky bit";
+        }
+        present[k] = true;
     }
     return {};
 }
@@ -79,15 +100,119 @@ std::string writeTemporary(const fs::path& folder, std::string_view name, std::s
     return error.empty() ? error : pattern + ": " + error;
 }
 
-void removeAll(const std::vector<fs::path>& paths) {
-    for (const fs::path& path : paths) ::unlink(path.c_str());
-}
-
 void syncFolder(const fs::path& folder) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
     ::fsync(fd);
     ::close(fd);
+}
+
+// vorn1.dat.AbC123.tmp -> vorn1.dat.AbC123.old: unique as the temporary is.
+fs::path keptNameFor(const fs::path& temporary) {
+    std::string name = temporary.string();
+    name.replace(name.size() - kTemporarySuffix.size(), kTemporarySuffix.size(), kKeptSuffix);
+    return name;
+}
+
+// A copy of the old file, for when it cannot be linked (a file system
+// without hard links, or a file of another user that the kernel protects).
+std::string copyAside(const fs::path& from, const fs::path& to) {
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return failure(from, errno);
+    struct stat info {};
+    const int out = ::fstat(in, &info) == 0
+                        ? ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600)
+                        : -1;
+    std::string error = out < 0 ? failure(to, errno) : std::string();
+    std::array<char, 65536> chunk{};
+    while (error.empty()) {
+        const ssize_t n = ::read(in, chunk.data(), chunk.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) error = failure(from, errno);
+        if (n <= 0) break;
+        if (std::string e = writeAll(out, {chunk.data(), static_cast<std::size_t>(n)}); !e.empty())
+            error = to.string() + ": " + e;
+    }
+    if (error.empty() && ::fchmod(out, info.st_mode & 07777) != 0) error = failure(to, errno);
+    if (error.empty() && ::fsync(out) != 0) error = failure(to, errno);
+    if (out >= 0 && ::close(out) != 0 && error.empty()) error = failure(to, errno);
+    ::close(in);
+    if (!error.empty() && out >= 0) ::unlink(to.c_str());
+    return error;
+}
+
+std::string keepAside(const fs::path& old, const fs::path& kept) {
+    if (::link(old.c_str(), kept.c_str()) == 0) return {};
+    if (errno == EEXIST) return failure(kept, errno);
+    return copyAside(old, kept);
+}
+
+// The files of a write in progress: a temporary for each target and, where
+// there was an old file, that file kept aside.
+struct Staging {
+    std::array<fs::path, 3> temporaries;
+    std::array<fs::path, 3> kept;  // empty where there was no old file
+
+    void removeFrom(std::size_t first) const {
+        for (std::size_t k = first; k < temporaries.size(); ++k) {
+            if (!temporaries[k].empty()) ::unlink(temporaries[k].c_str());
+        }
+    }
+    void removeKept() const {
+        for (const fs::path& path : kept) {
+            if (!path.empty()) ::unlink(path.c_str());
+        }
+    }
+};
+
+std::string stage(const fs::path& folder, const BankImage& image,
+                  const std::array<bool, 3>& present, Staging& staging) {
+    for (std::size_t k = 0; k < image.size(); ++k) {
+        fs::path created;
+        std::string error = writeTemporary(folder, kBankFileNames[k], image[k], created);
+        staging.temporaries[k] = created;
+        if (error.empty() && present[k]) {
+            staging.kept[k] = keptNameFor(created);
+            error = keepAside(folder / kBankFileNames[k], staging.kept[k]);
+            if (!error.empty()) staging.kept[k].clear();
+        }
+        if (!error.empty()) return error;
+    }
+    return {};
+}
+
+// Puts back the old files of the targets before `failed`, newest first.
+void putBack(const fs::path& folder, const Staging& staging, std::size_t failed,
+             const RenameCall& rename, BankWrite& result) {
+    for (std::size_t k = failed; k-- > 0;) {
+        const fs::path target = folder / kBankFileNames[k];
+        const fs::path& kept = staging.kept[k];
+        const bool back = kept.empty() ? ::unlink(target.c_str()) == 0
+                                       : rename(kept.c_str(), target.c_str()) == 0;
+        if (back) continue;
+        result.replaced[k] = true;
+        result.keptOld[k] = kept;
+    }
+}
+
+std::string listOfNames(const std::vector<std::string>& names) {
+    std::string text;
+    for (std::size_t k = 0; k < names.size(); ++k) {
+        if (k > 0) text += k + 1 == names.size() ? " and " : ", ";
+        text += names[k];
+    }
+    return text;
+}
+
+// name is vornN.dat.XXXXXX.tmp or vornN.dat.XXXXXX.old for one of the three.
+std::string_view strayKind(std::string_view name) {
+    for (std::string_view file : kBankFileNames) {
+        const std::size_t length = file.size() + 1 + kUniquePart + kTemporarySuffix.size();
+        if (name.size() != length || !name.starts_with(file) || name[file.size()] != '.') continue;
+        if (name.ends_with(kTemporarySuffix)) return kTemporarySuffix;
+        if (name.ends_with(kKeptSuffix)) return kKeptSuffix;
+    }
+    return {};
 }
 
 }  // namespace
@@ -139,30 +264,75 @@ LoadedFolder readBankFolder(const fs::path& folder, std::uint64_t limit) {
     return loaded;
 }
 
-std::string writeBankFolder(const fs::path& folder, const BankImage& image) {
+int systemRename(const char* from, const char* to) {
+    return ::rename(from, to);
+}
+
+BankWrite writeBankFolder(const fs::path& folder, const BankImage& image,
+                          const RenameCall& rename) {
+    BankWrite result;
     std::error_code ignored;
-    if (!fs::is_directory(folder, ignored)) return folder.string() + ": not a folder";
-    if (std::string error = checkTargets(folder); !error.empty()) return error;
-    std::vector<fs::path> temporaries;
+    if (!fs::is_directory(folder, ignored)) {
+        result.error = folder.string() + ": not a folder";
+        return result;
+    }
+    std::array<bool, 3> present{};
+    if (result.error = checkTargets(folder, present); !result.error.empty()) return result;
+    Staging staging;
+    if (result.error = stage(folder, image, present, staging); !result.error.empty()) {
+        staging.removeFrom(0);
+        staging.removeKept();
+        return result;
+    }
     for (std::size_t k = 0; k < image.size(); ++k) {
-        fs::path created;
-        std::string error = writeTemporary(folder, kBankFileNames[k], image[k], created);
-        if (!created.empty()) temporaries.push_back(created);
-        if (!error.empty()) {
-            removeAll(temporaries);
-            return error;
-        }
-    }
-    for (std::size_t k = 0; k < temporaries.size(); ++k) {
         const fs::path target = folder / kBankFileNames[k];
-        if (::rename(temporaries[k].c_str(), target.c_str()) != 0) {
-            const std::string error = failure(target, errno);
-            removeAll({temporaries.begin() + static_cast<std::ptrdiff_t>(k), temporaries.end()});
-            return error;
+        if (rename(staging.temporaries[k].c_str(), target.c_str()) == 0) continue;
+        result.error = failure(target, errno);
+        putBack(folder, staging, k, rename, result);
+        staging.removeFrom(k);
+        for (std::size_t j = 0; j < staging.kept.size(); ++j) {
+            if (!result.replaced[j] && !staging.kept[j].empty()) ::unlink(staging.kept[j].c_str());
+        }
+        syncFolder(folder);
+        return result;
+    }
+    staging.removeKept();
+    syncFolder(folder);
+    return result;
+}
+
+std::string writeOutcome(const BankWrite& result) {
+    std::vector<std::string> written;
+    std::vector<std::string> unchanged;
+    std::string kept;
+    for (std::size_t k = 0; k < result.replaced.size(); ++k) {
+        const std::string name(kBankFileNames[k]);
+        (result.replaced[k] ? written : unchanged).push_back(name);
+        if (!result.keptOld[k].empty()) {
+            kept += "; the old " + name + " is kept as " + result.keptOld[k].string();
         }
     }
-    syncFolder(folder);
-    return {};
+    if (written.empty()) return "nothing written";
+    return "written: " + listOfNames(written) + "; not written: " + listOfNames(unchanged) +
+           "; the bank mixes new and old files" + kept;
+}
+
+std::vector<std::string> strayWriteFiles(const fs::path& folder) {
+    std::vector<std::string> strays;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder, error)) {
+        const std::string name = entry.path().filename().string();
+        const std::string_view kind = strayKind(name);
+        if (kind.empty()) continue;
+        const std::string_view file = std::string_view(name).substr(0, kBankFileNames[0].size());
+        strays.push_back(name +
+                         (kind == kKeptSuffix ? ": the old " + std::string(file) + " kept by"
+                                              : ": a new " + std::string(file) + " left by") +
+                         " a build that did not finish; the bank may mix new and old files: "
+                         "build it again, then delete this file");
+    }
+    std::sort(strays.begin(), strays.end());
+    return strays;
 }
 
 }  // namespace lumavorn::banktool

@@ -134,6 +134,9 @@ std::optional<LoadedBank> loadFolder(const fs::path& folder, std::ostream& err) 
                                              " is missing (the game would create it empty)"});
     }
     useReviewNotesBeside(folder, bank);
+    for (std::string& stray : strayWriteFiles(folder)) {
+        bank.fileFindings.push_back(Finding{Severity::Warning, 0, -1, std::move(stray)});
+    }
     bank.where = [folder](const Finding& f) {
         if (f.record == 0) return folder.string();
         std::string where = (folder / kBankFileNames[fileOfSlot(f.slot)]).string() + ": record " +
@@ -200,8 +203,9 @@ int build(const Args& args, Streams io) {
     }
     fs::path folder = args.size() > 1 ? fs::path(args[1]) : source.parent_path();
     if (folder.empty()) folder = ".";
-    if (const std::string error = writeBankFolder(folder, imageOf(bank->records)); !error.empty()) {
-        io.err << error << "\nnothing written\n";
+    if (const BankWrite written = writeBankFolder(folder, imageOf(bank->records));
+        !written.error.empty()) {
+        io.err << written.error << "\n" << writeOutcome(written) << "\n";
         return kExitTrouble;
     }
     io.out << "wrote " << bank->records.size() << " questions to "

@@ -4,9 +4,11 @@
 #include <iostream>
 
 #include "launch/front_door.h"
+#include "launch/standard_descriptors.h"
 #include "window/window_app.h"
 
 int main(int argc, char** argv) {
+    lumavorn::openStandardDescriptors();
     const lumavorn::launch::ProgramInfo program{
         "lumavorn-window",
         "Luma Vorn Trivia in a desktop window that shows the PC colour text screen."};

@@ -59,8 +59,7 @@ void drawCell(FrameImage& image, const GlyphFont& font, const Cell& cell, int ro
 // The hardware cursor: scan lines in the foreground colour of the cell under it.
 void drawCursor(FrameImage& image, const Screen& screen) {
     if (screen.cursorShape == CursorShape::Hidden) return;
-    const int row = std::clamp(screen.cursorRow, 1, kRows);
-    const int column = std::clamp(screen.cursorColumn, 1, kColumns);  // 81: the pending wrap
+    const auto [row, column] = shownCursorPlace(screen);
     const std::uint32_t colour = kPcPalette[screen.at(row, column).attr & 0x0F];
     const bool underline = screen.cursorShape == CursorShape::Underline;
     const int first = underline ? kUnderlineFirst : kHalfBlockFirst;

@@ -121,7 +121,9 @@ TEST_F(RasterTest, TheBorderFillsTheMarginAroundTheText) {
 
 struct CursorCase {
     CursorShape shape;
+    int row;
     int column;  // as the console holds it (81: the pending wrap)
+    int drawnRow;
     int drawnColumn;
     int firstLine;
     int lastLine;
@@ -129,26 +131,28 @@ struct CursorCase {
 
 TEST_F(RasterTest, CursorShapesAreScanLinesInTheCellsForegroundColour) {
     const CursorCase cases[] = {
-        {CursorShape::Underline, 10, 10, 13, 14},
-        {CursorShape::HalfBlock, 10, 10, 8, 15},
-        {CursorShape::Underline, 81, 80, 13, 14},
+        {CursorShape::Underline, 7, 10, 7, 10, 13, 14},
+        {CursorShape::HalfBlock, 7, 10, 7, 10, 8, 15},
+        // The pending wrap: where the next character goes, unless it scrolls first.
+        {CursorShape::Underline, 7, 81, 8, 1, 13, 14},
+        {CursorShape::Underline, 24, 81, 24, 80, 13, 14},
     };
     for (const CursorCase& c : cases) {
         screen = blankScreen(0x1A);  // light green on blue
         screen.cursorShape = c.shape;
-        screen.cursorRow = 7;
+        screen.cursorRow = c.row;
         screen.cursorColumn = c.column;
         draw({true, true});
         for (int line = 0; line < kCellHeight; ++line) {
             const bool lit = line >= c.firstLine && line <= c.lastLine;
             for (int x = 0; x < kCellWidth; ++x) {
-                EXPECT_EQ(image.at(cellLeft(c.drawnColumn) + x, cellTop(7) + line),
+                EXPECT_EQ(image.at(cellLeft(c.drawnColumn) + x, cellTop(c.drawnRow) + line),
                           kPcPalette[lit ? 10 : 1])
                     << "line " << line;
             }
         }
         draw({true, false});
-        expectCell(image, font, 7, c.drawnColumn, ' ', 10, 1);
+        expectCell(image, font, c.drawnRow, c.drawnColumn, ' ', 10, 1);
     }
     screen.cursorShape = CursorShape::Hidden;
     draw({true, true});

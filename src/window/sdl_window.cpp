@@ -1,6 +1,8 @@
 #include "window/sdl_window.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <string_view>
 
 namespace lumavorn {
 namespace {
@@ -14,6 +16,16 @@ int startingScale() {
     return std::max(1, std::min(byWidth, byHeight));
 }
 
+// With no display to reach, SDL falls back to drawing off screen, and the
+// game would run where nobody can see it. Those drivers serve only when they
+// are asked for by name (the tests do).
+bool drawsNowhere(const char* driver) {
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (asked != nullptr && *asked != '\0') return false;
+    const std::string_view name = driver != nullptr ? driver : "";
+    return name == "offscreen" || name == "dummy";
+}
+
 }  // namespace
 
 std::unique_ptr<SdlWindow> SdlWindow::open(const char* title, std::string& why) {
@@ -24,10 +36,14 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const char* title, std::string& why) 
 
 bool SdlWindow::create(const char* title, std::string& why) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        why = std::string("cannot start the display: ") + SDL_GetError();
+        why = std::string("no display: ") + SDL_GetError();
         return false;
     }
     videoStarted_ = true;
+    if (drawsNowhere(SDL_GetCurrentVideoDriver())) {
+        why = "no display: set DISPLAY (X11) or WAYLAND_DISPLAY to one that is running";
+        return false;
+    }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");  // sharp pixels at every scale
     const int scale = startingScale();
     window_ =

@@ -1,6 +1,6 @@
 // Runs scripted text-console operations on the terminal renderer, for the
 // end-to-end tests: the console's rules as a terminal shows them.
-//   console_driver SCENARIO      (write128, colours, fatal, title)
+//   console_driver SCENARIO      (write128, colours, fatal, title, entry10, entry25)
 // Typed bytes reach the console's keyboard as plain character keys.
 #include <cstdio>
 #include <map>
@@ -9,8 +9,8 @@
 #include "console/keyboard.h"
 #include "console/messages.h"
 #include "console/text_console.h"
-#include "game/title.h"
 #include "driver_io.h"
+#include "game/title.h"
 #include "terminal/screen_renderer.h"
 #include "terminal/terminal_session.h"
 #include "terminal/transcript_sink.h"
@@ -62,8 +62,31 @@ void title(TextConsole& console) {
     waitForKey(console);
 }
 
+// A line entry that starts near the right edge of a row, on a screen whose
+// rows are numbered, so scrolling shows.
+void entryOnRow(TextConsole& console, int row) {
+    startUp(console);
+    for (int r = 1; r <= 25; ++r) {
+        console.locate(r, 1);
+        console.write("row " + std::to_string(r));
+    }
+    console.locate(row, 61);
+    const std::string text = console.rawLine(">> ");
+    console.writeLine("typed " + std::to_string(text.size()) + " bytes");
+    waitForKey(console);
+}
+
+void entry10(TextConsole& console) {
+    entryOnRow(console, 10);
+}
+
+void entry25(TextConsole& console) {
+    entryOnRow(console, 25);
+}
+
 const std::map<std::string, void (*)(TextConsole&)> kScenarios = {
-    {"write128", write128}, {"colours", colours}, {"fatal", fatal}, {"title", title}};
+    {"write128", write128}, {"colours", colours}, {"fatal", fatal},
+    {"title", title},       {"entry10", entry10}, {"entry25", entry25}};
 
 }  // namespace
 }  // namespace lumavorn::drivers
@@ -72,7 +95,8 @@ int main(int argc, char** argv) {
     using namespace lumavorn;
     const auto scenario = argc > 1 ? drivers::kScenarios.find(argv[1]) : drivers::kScenarios.end();
     if (scenario == drivers::kScenarios.end()) {
-        std::fprintf(stderr, "usage: console_driver write128|colours|fatal|title\n");
+        std::fprintf(stderr,
+                     "usage: console_driver write128|colours|fatal|title|entry10|entry25\n");
         return 2;
     }
     TerminalSession session(STDIN_FILENO, STDOUT_FILENO);
