@@ -276,7 +276,7 @@ TEST(ImportRoundTrip, EveryQuestionAndAnswerSurvives) {
     std::vector<QuestionRecord> built;
     for (const SourceQuestion& q : parsed.questions) built.push_back(q.record);
     ScratchFolder folder;
-    ASSERT_EQ(writeBankFolder(folder.path(), imageOf(built)), "");
+    ASSERT_EQ(writeBankFolder(folder.path(), imageOf(built)).error, "");
     const LoadedFolder read = readBankFolder(folder.path(), 1 << 20);
     ASSERT_EQ(read.error, "");
     const std::vector<QuestionRecord> back = recordsOf(read.image);
