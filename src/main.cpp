@@ -88,11 +88,14 @@ int run() {
                             .onResize = [&] { late.onResize(); },
                             .onTerminate = [&](int signal) { late.onTerminate(signal); },
                             .onContinue = [&] { late.onContinue(); },
+                            .onSuspend = [&](int signal) { late.onSuspend(signal); },
                         });
     TerminalFeatures features;
     if (ttyFd >= 0 && outTty) features = input.probe(STDOUT_FILENO);
-    if (features.kittyKeyboard && input.enableKitty(STDOUT_FILENO))
+    if (features.kittyKeyboard && input.enableKitty(STDOUT_FILENO)) {
         session.setExitSequence(TerminalInput::kKittyPop);
+        session.setResumeSequence(TerminalInput::kKittyPush);
+    }
 
     if (outTty) {
         const char* colorterm = std::getenv("COLORTERM");
@@ -138,8 +141,28 @@ int run() {
         session.restore();
         ::_exit(128 + signal);
     };
+    // Job control (the key detector's thread): the terminal goes back to the
+    // shell exactly as at the end, and is taken again and redrawn whole.
+    auto resumeGame = [&] {
+        session.resume();
+        if (!screen.renderer) return;
+        winsize size{};
+        ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size);
+        screen.renderer->resume(size.ws_row, size.ws_col);
+    };
+    late.onSuspend = [&](int signal) {
+        if (screen.renderer) screen.renderer->suspend();
+        session.suspend();
+        // Continued: the SIGCONT that follows resumes. Not stopped (nobody
+        // could continue us): carry on at once.
+        if (!session.stopProcess(signal)) resumeGame();
+    };
     late.onContinue = [&] {
-        session.reenterRawMode();
+        if (session.suspended()) {
+            resumeGame();
+            return;
+        }
+        session.reenterRawMode();  // stopped by SIGSTOP: the shell may have changed the modes
         if (screen.renderer) screen.renderer->redraw();
     };
     input.start();

@@ -38,7 +38,8 @@ class FrameEncoder {
     std::string frame(const Screen& screen);
     // Clears and draws the whole screen (after a resize or a lost write).
     std::string redraw(const Screen& screen);
-    // Program end: default colours, the real cursor after the last output, shown.
+    // Program end: default colours, the real cursor shown at column 1 of a
+    // fresh row below the last text and the cursor's row.
     std::string finish(const Screen& screen);
     // Program end without a screen to place the cursor by.
     static std::string_view resetSequence();

@@ -128,7 +128,8 @@ class Rig {
     TerminalInputCallbacks callbacks() {
         return {[this] { reports.note("resize"); },
                 [this](int signal) { reports.note("terminate " + std::to_string(signal)); },
-                [this] { reports.note("continue"); }};
+                [this] { reports.note("continue"); },
+                [this](int signal) { reports.note("suspend " + std::to_string(signal)); }};
     }
     static void closeFd(int& fd) {
         ::close(fd);
@@ -190,6 +191,7 @@ TEST(TerminalInput, SignalsBecomeCallbacks) {
     const std::vector<std::pair<int, std::string>> table = {
         {SIGWINCH, "resize"},    {SIGCONT, "continue"},   {SIGTERM, "terminate 15"},
         {SIGHUP, "terminate 1"}, {SIGINT, "terminate 2"}, {SIGQUIT, "terminate 3"},
+        {SIGTSTP, "suspend 20"},
     };
     for (const auto& [signal, expected] : table) {
         Rig rig;

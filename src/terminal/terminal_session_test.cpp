@@ -169,7 +169,8 @@ TEST_F(SessionOnPty, CrashSignalRestoresTheTerminalAndStillKills) {
 }
 
 // A crash in the middle of a frame: the sequence it cut off is cancelled and
-// the synchronized update ended before the terminal is restored.
+// the synchronized update ended before the terminal is restored, and the
+// shell's prompt starts a row of its own.
 TEST_F(SessionOnPty, CrashMidFrameClosesWhatTheFrameLeftOpen) {
     constexpr std::string_view kHalfFrame = "\x1b[?2026h\x1b[1;1HAB\x1b[3";
     const int status = statusOfChild([this, kHalfFrame] {
@@ -180,7 +181,7 @@ TEST_F(SessionOnPty, CrashMidFrameClosesWhatTheFrameLeftOpen) {
     });
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(drainMaster(), std::string(kHalfFrame) + "\x18\x1b[?2026l" + std::string(kExit) +
-                                 std::string(kResetTail));
+                                 std::string(kResetTail) + "\r\n");
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <iterator>
 #include <map>
 #include <random>
 #include <regex>
@@ -154,8 +155,18 @@ TEST_P(Signals, TerminalRestoredAndLastScreenKept) {
     EXPECT_EQ(screen.cursorShape(), 1) << "the terminal's default cursor shape";
     EXPECT_EQ(lastSgr(game->terminalBytes()), "\x1b[0m");
     EXPECT_EQ(screen.kittyFlags(), 0) << "keyboard flags popped";
+    // The shell's prompt comes next: column 1 of an empty row, and after a
+    // signal the game could catch, nothing of the game below it.
+    EXPECT_EQ(screen.cursorColumn(), 1);
+    EXPECT_EQ(screen.rowUtf8(screen.cursorRow()), "") << screen.text();
+    if (!c.end.killed) {
+        for (int row = screen.cursorRow() + 1; row <= screen.rows(); ++row)
+            EXPECT_EQ(screen.rowUtf8(row), "") << "text below the prompt's row:\n" << screen.text();
+    }
+    // A fresh row below text on the last row scrolls the screen up by one.
     const PlaceInfo info = infoOf(c.place);
-    EXPECT_EQ(screen.rowUtf8(info.row), info.text) << "the last screen stays";
+    const bool scrolled = info.row == screen.rows();
+    EXPECT_EQ(screen.rowUtf8(info.row - (scrolled ? 1 : 0)), info.text) << "the last screen stays";
     EXPECT_EQ(bankBytes(bank), before);
 }
 
@@ -198,6 +209,99 @@ INSTANTIATE_TEST_SUITE_P(AtEveryWait, HungUpTerminal,
                          ::testing::Values(Place::KeyWait, Place::LineEntry, Place::Music),
                          [](const ::testing::TestParamInfo<Place>& info) {
                              return std::string(infoOf(info.param).name);
+                         });
+
+// ==== job control ====
+
+// The child processes of pid (the game started by a shell), from /proc.
+std::vector<pid_t> childrenOf(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+    std::vector<pid_t> children;
+    for (pid_t child; in >> child;) children.push_back(child);
+    return children;
+}
+
+// The state letter of /proc/<pid>/stat ('T' while stopped), or 0.
+char processState(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto end = stat.rfind(')');
+    return end != std::string::npos && end + 2 < stat.size() ? stat[end + 2] : '\0';
+}
+
+std::string fileText(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A shell with job control runs a command line and shows that it has: the
+// mark appears only when the shell has run it, not as the line is echoed.
+AssertionResult shellRuns(PtyProcess& shell, const std::string& command, int mark) {
+    shell.send(command + "; echo done-$((" + std::to_string(mark) + "+1000))\r");
+    return showsText(shell, "done-" + std::to_string(mark + 1000));
+}
+
+class JobControl : public ::testing::TestWithParam<std::vector<std::string>> {};
+
+// Stopped from outside as a shell's job: the shell gets its terminal back
+// exactly as before the game (modes, cursor, colours, keyboard flags), and
+// fg brings the same screen back with the game as it was.
+TEST_P(JobControl, SuspendGivesTheTerminalBackAndFgRedrawsTheSameScreen) {
+    BankFolder bank(numberedQuestions(3));
+    ProcessOptions options;
+    options.argv = GetParam();
+    options.workDir = bank.path().string();
+    options.env = gameEnvironment();
+    options.env.insert(options.env.end(), {"PS1=$ ", "ENV=/dev/null", "HISTFILE=/dev/null"});
+    options.kittyKeyboard = true;
+    PtyProcess shell(options);
+    ASSERT_TRUE(shellRuns(shell, "stty -a >stty-before", 1));
+    shell.send(gamePath() + "\r");
+    ASSERT_TRUE(showsRow(shell, 18, kSoundQuestion));
+    ASSERT_EQ(shell.screen().kittyFlags(), 27);
+    const std::string gameScreen = shell.screen().text();
+    const std::vector<pid_t> children = childrenOf(shell.pid());
+    ASSERT_EQ(children.size(), 1u);
+    const pid_t game = children[0];
+
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE("suspend " + std::to_string(round));
+        ::kill(game, SIGTSTP);
+        ASSERT_TRUE(
+            shell.waitUntil([&](const VtScreen&) { return processState(game) == 'T'; }, kPatience));
+        ASSERT_TRUE(shellRuns(shell, "stty -a >stty-after", 2 * round));
+        EXPECT_EQ(fileText(bank.path() / "stty-after"), fileText(bank.path() / "stty-before"));
+        const VtScreen& screen = shell.screen();
+        EXPECT_TRUE(screen.cursorVisible());
+        EXPECT_EQ(screen.cursorShape(), 1) << "the terminal's default cursor shape";
+        EXPECT_EQ(screen.kittyFlags(), 0) << "keyboard flags popped";
+        EXPECT_EQ(lastSgr(shell.terminalBytes()), "\x1b[0m");
+        EXPECT_EQ(screen.rowUtf8(18), kSoundQuestion) << "the game's text stays above";
+
+        shell.send("fg\r");
+        ASSERT_TRUE(
+            shell.waitUntil([&](const VtScreen& s) { return s.text() == gameScreen; }, kPatience))
+            << shell.screen().text();
+        EXPECT_TRUE(inRawMode(shell));
+        EXPECT_EQ(shell.screen().kittyFlags(), 27) << "keyboard flags pushed again";
+    }
+    shell.send("n");  // the game goes on where it was
+    EXPECT_TRUE(showsRow(shell, 23, kNotesPrompt));
+    ::kill(game, SIGTERM);
+    // Keys typed before the game has gone would still be the game's.
+    ASSERT_TRUE(shell.waitUntil(
+        [&](const VtScreen&) { return processState(game) == 'Z' || processState(game) == 0; },
+        kPatience));
+    EXPECT_TRUE(shellRuns(shell, "echo ended", 9));
+}
+
+INSTANTIATE_TEST_SUITE_P(Shells, JobControl,
+                         ::testing::Values(std::vector<std::string>{"/bin/sh", "-i"},
+                                           std::vector<std::string>{"/bin/bash", "--norc",
+                                                                    "--noprofile", "-i"}),
+                         [](const ::testing::TestParamInfo<std::vector<std::string>>& info) {
+                             return info.param[0] == "/bin/sh" ? std::string("Sh")
+                                                               : std::string("Bash");
                          });
 
 // The game played blind from the terminal's keys while its standard output
