@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string_view>
@@ -15,6 +16,7 @@
 #include "game/run_game.h"
 #include "sound/keyboard_wait_host.h"
 #include "terminal/screen_renderer.h"
+#include "terminal/terminal_capabilities.h"
 #include "terminal/terminal_input.h"
 #include "terminal/terminal_session.h"
 #include "terminal/transcript_sink.h"
@@ -43,6 +45,10 @@ bool pacingWanted() {
     const char* value = std::getenv("LUMAVORN_NO_PACING");
     return value == nullptr || std::string_view(value) != "1";
 }
+
+constexpr const char* kDumbTerminal =
+    "lumavorn: this terminal (TERM=dumb) cannot place the cursor. Play in a terminal such as "
+    "xterm, or redirect the output for a plain transcript.\n";
 
 int openControllingTerminal() {
     const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -74,6 +80,13 @@ struct ScreenOutput {
 int run() {
     const bool inTty = ::isatty(STDIN_FILENO);
     const bool outTty = ::isatty(STDOUT_FILENO);
+    const char* term = std::getenv("TERM");
+    if (outTty && term != nullptr && cannotAddressCursor(term)) {
+        // Nothing drawn, the terminal untouched: the game needs a screen it can place text on.
+        std::fputs(kDumbTerminal, stderr);
+        return 1;
+    }
+    const bool asciiGlyphs = !localeCharsetIsUtf8();
     const int ttyFd = inTty ? STDIN_FILENO : openControllingTerminal();
     TerminalSession session(ttyFd, outTty ? STDOUT_FILENO : -1);
 
@@ -99,12 +112,14 @@ int run() {
 
     if (outTty) {
         const char* colorterm = std::getenv("COLORTERM");
-        RendererOptions options = RendererOptions::forColorTerm(colorterm ? colorterm : "");
+        RendererOptions options =
+            RendererOptions::forTerminal(term ? term : "", colorterm ? colorterm : "");
+        options.asciiGlyphs = asciiGlyphs;
         options.syncUpdates = features.syncUpdates;
         screen.renderer = std::make_unique<ScreenRenderer>(STDOUT_FILENO, options);
         screen.renderer->start();
     } else {
-        screen.transcript = std::make_unique<TranscriptSink>(STDOUT_FILENO);
+        screen.transcript = std::make_unique<TranscriptSink>(STDOUT_FILENO, asciiGlyphs);
     }
 
     TextConsole console(screen.sink(), keyboard);

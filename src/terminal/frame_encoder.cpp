@@ -173,9 +173,10 @@ int lastTextRow(const Screen& screen) {
 
 }  // namespace
 
-RendererOptions RendererOptions::forColorTerm(std::string_view colorterm) {
+RendererOptions RendererOptions::forTerminal(std::string_view term, std::string_view colorterm) {
     RendererOptions options;
-    options.truecolor = colorterm == "truecolor" || colorterm == "24bit";
+    options.truecolor =
+        (colorterm == "truecolor" || colorterm == "24bit") && !term.starts_with("screen");
     return options;
 }
 
@@ -402,7 +403,7 @@ void FrameEncoder::drawRowPlain(View& view, const Screen& screen, int row, std::
         }
         moveTo(view, row, c, out);
         setPen(view, target.attr, out);
-        out += cp437::utf8(target.ch);
+        out += glyphText(target.ch);
         view.cells[i] = target;
         view.known[i] = true;
         view.head.column = ++c;
@@ -526,7 +527,7 @@ std::string FrameEncoder::horizontal(const View& view, int row, int from, int to
     for (int c = from; c < to; ++c) {
         const int i = index(row, c);
         if (!view.known[i] || view.cells[i].attr != *view.head.pen) return best;
-        rewrite += cp437::utf8(view.cells[i].ch);
+        rewrite += glyphText(view.cells[i].ch);
         if (rewrite.size() >= best.size()) return best;
     }
     return rewrite;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 #include <sstream>
@@ -424,12 +425,51 @@ TEST(FrameEncoder, NoticeIsWordWrappedToAnySize) {
     }
 }
 
-TEST(RendererOptions, TruecolorFollowsColorterm) {
-    const std::pair<const char*, bool> cases[] = {
-        {"truecolor", true}, {"24bit", true}, {"", false}, {"yes", false}};
-    for (const auto& [value, truecolor] : cases) {
-        EXPECT_EQ(RendererOptions::forColorTerm(value).truecolor, truecolor) << value;
+TEST(RendererOptions, TruecolorWhereAskedForAndNotInsideScreen) {
+    struct Case {
+        const char* term;
+        const char* colorterm;
+        bool truecolor;
+    };
+    const Case cases[] = {
+        {"xterm-256color", "truecolor", true},     {"xterm", "24bit", true},
+        {"tmux-256color", "truecolor", true},      {"screen", "truecolor", false},
+        {"screen.xterm-256color", "24bit", false}, {"xterm-256color", "", false},
+        {"xterm-256color", "yes", false},          {"", "truecolor", true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(RendererOptions::forTerminal(c.term, c.colorterm).truecolor, c.truecolor)
+            << c.term << " / " << c.colorterm;
     }
+}
+
+// Every byte as one ASCII character in one cell: nothing the locale cannot show.
+TEST(FrameEncoder, AsciiGlyphsOneCellEachForEveryByte) {
+    RendererOptions options;
+    options.asciiGlyphs = true;
+    FrameEncoder encoder(options);
+    Screen screen;
+    for (int b = 0; b < 256; ++b)
+        screen.at(1 + b / 80, 1 + b % 80) = Cell{static_cast<std::uint8_t>(b), 0x07};
+    std::string out = encoder.start();
+    out += encoder.frame(screen);
+    EXPECT_EQ(std::count_if(out.begin(), out.end(), [](char c) { return (c & 0x80) != 0; }), 0);
+    MiniTerminal term(kRows, kColumns);
+    term.feed(out);
+    EXPECT_TRUE(term.errors().empty());
+    for (int b = 0; b < 256; ++b) {
+        const char32_t shown = term.at(1 + b / 80, 1 + b % 80).ch;
+        EXPECT_TRUE(shown >= 0x20 && shown < 0x7F) << "byte " << b;
+        if (b >= 0x20 && b < 0x7F) {
+            EXPECT_EQ(shown, static_cast<char32_t>(b));
+        }
+    }
+    const std::pair<std::uint8_t, char32_t> standIns[] = {
+        {0xC4, U'-'}, {0xCD, U'-'}, {0xB3, U'|'}, {0xBA, U'|'}, {0xDA, U'+'}, {0xCE, U'+'},
+        {0xB0, U'#'}, {0xB2, U'#'}, {0xDB, U'#'}, {0x82, U'e'}, {0x9A, U'U'}, {0x00, U' '},
+    };
+    for (const auto& [byte, expected] : standIns)
+        EXPECT_EQ(term.at(1 + byte / 80, 1 + byte % 80).ch, expected) << "byte " << int(byte);
 }
 
 }  // namespace

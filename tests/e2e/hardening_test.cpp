@@ -304,6 +304,91 @@ INSTANTIATE_TEST_SUITE_P(Shells, JobControl,
                                                                : std::string("Bash");
                          });
 
+// ==== terminals and locales that cannot show everything ====
+
+bool anyNonAscii(const std::string& bytes) {
+    return std::any_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) != 0; });
+}
+
+// A question in code page 437 glyphs: UTF-8 where the locale has it, one
+// ASCII character per cell where it has not, on the terminal and in the
+// transcript alike.
+TEST(Capabilities, GlyphsFollowTheLocalesCharacterSet) {
+    struct Case {
+        const char* locale;
+        bool stdoutPipe;
+        bool utf8;
+    };
+    const Case cases[] = {
+        {"LC_ALL=C.UTF-8", false, true}, {"LC_ALL=C", false, false},
+        {"LC_ALL=POSIX", false, false},  {"LC_ALL=C", true, false},
+        {"LC_ALL=C.UTF-8", true, true},
+    };
+    const std::string question = "Caf\x82 \xC9\xCD\xBB \xB0\xB1\xB2\xDB?";
+    const std::string asAscii = "Cafe +-+ ####?";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.locale) + (c.stdoutPipe ? ", transcript" : ", terminal"));
+        BankFolder bank({{question, {"ANSWER"}}});
+        auto game = startGame(bank, {.stdoutPipe = c.stdoutPipe, .env = {c.locale}});
+        ASSERT_TRUE(inRawMode(*game));
+        game->send("n\r\rn");
+        if (c.stdoutPipe) {
+            game->send("x\r\r");  // past the question: its screen is kept when cleared
+            ASSERT_TRUE(game->waitUntil(
+                [&](const VtScreen&) {
+                    return game->pipeBytes().find("Question: 1") != std::string::npos;
+                },
+                kPatience));
+            game->signal(SIGTERM);
+            ASSERT_TRUE(game->waitForExit(kPatience));
+            EXPECT_EQ(anyNonAscii(game->pipeBytes()), c.utf8);
+            EXPECT_EQ(game->pipeBytes().find(asAscii) != std::string::npos, !c.utf8);
+        } else {
+            ASSERT_TRUE(showsText(*game, kAnswerLine));
+            EXPECT_EQ(anyNonAscii(game->terminalBytes()), c.utf8);
+            EXPECT_EQ(game->screen().contains(asAscii), !c.utf8) << game->screen().text();
+            EXPECT_EQ(game->screen().contains("Caf\u00E9 \u2554\u2550\u2557"), c.utf8);
+        }
+    }
+}
+
+TEST(Capabilities, DumbTerminalIsToldAndLeftAlone) {
+    BankFolder bank(numberedQuestions(3));
+    auto game = startGame(bank, {.env = {"TERM=dumb"}});
+    const auto status = game->waitForExit(kPatience);
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(status->exited);
+    EXPECT_EQ(status->code, 1);
+    EXPECT_TRUE(game->screen().contains("TERM=dumb")) << game->terminalBytes();
+    EXPECT_EQ(game->terminalBytes().find('\x1b'), std::string::npos) << "nothing drawn";
+    EXPECT_EQ(cookedModesMissing(game->slaveModes()), "");
+}
+
+// GNU screen passes COLORTERM on but shows no 24-bit colour.
+TEST(Capabilities, TwentyFourBitColourOnlyWhereTheTerminalCanShowIt) {
+    struct Case {
+        const char* term;
+        const char* colorterm;
+        bool truecolor;
+    };
+    const Case cases[] = {
+        {"TERM=xterm-256color", "COLORTERM=truecolor", true},
+        {"TERM=screen", "COLORTERM=truecolor", false},
+        {"TERM=screen.xterm-256color", "COLORTERM=24bit", false},
+        {"TERM=xterm-256color", "COLORTERM=", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.term) + " " + c.colorterm);
+        BankFolder bank(numberedQuestions(3));
+        auto game = startGame(bank, {.env = {c.term, c.colorterm}});
+        ASSERT_TRUE(showsRow(*game, 18, kSoundQuestion));
+        const std::string& bytes = game->terminalBytes();
+        EXPECT_EQ(bytes.find(";2;") != std::string::npos, c.truecolor);
+        const VtCell cell = game->screen().cell(18, 1);
+        EXPECT_EQ(!cell.fg.isDefault && !cell.fg.indexed, c.truecolor);
+    }
+}
+
 // The game played blind from the terminal's keys while its standard output
 // is closed or full: it must still reach its end, with status 0.
 TEST(BrokenOutput, ClosedOrFullStandardOutputStillPlaysToTheEnd) {
