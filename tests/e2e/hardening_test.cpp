@@ -494,46 +494,65 @@ std::vector<std::string> measuredEnvironment() {
     return {"ASAN_OPTIONS=" + asan + "quarantine_size_mb=1:thread_local_quarantine_size_kb=64"};
 }
 
-// Sends a flood in two equal halves. Once the first half has passed, the
-// game's peak memory must grow by less than the second half's size: a game
-// that kept the bytes, or the keys made of them, would grow by more.
+// One part of a flood, the bytes made from a seed.
+using FloodPart = std::function<std::string(std::size_t bytes, unsigned seed)>;
+
+// Sends a flood in three parts, each once the game has read the one before:
+// n bytes to warm up, n bytes, then 2n bytes. A game that kept the bytes, or
+// the keys made of them, would grow by about n more over the last part than
+// over the one before it; what the sanitizers' caches and quarantine add
+// does not follow the length of the input.
 class Flood {
   public:
-    Flood(PtyProcess& game, std::function<std::string(unsigned)> half)
-        : game_(game), half_(std::move(half)) {}
+    static constexpr std::size_t kPart = 1 << 20;
 
-    void send() {
-        game_.send(half_(1));
-        game_.pump(100ms);
-        afterFirst_ = statusKilobytes(game_.pid(), "VmHWM");
-        const std::string second = half_(2);
-        bytes_ = 2 * second.size();
-        game_.send(second);
+    Flood(PtyProcess& game, FloodPart part) : game_(game), part_(std::move(part)) {}
+
+    ::testing::AssertionResult send() {
+        if (auto read = sendPart(kPart, 1); !read) return read;
+        const long warm = peak();
+        if (auto read = sendPart(kPart, 2); !read) return read;
+        afterOnce_ = peak();
+        once_ = afterOnce_ - warm;
+        return sendPart(2 * kPart, 3);
     }
     // Once the game has shown it took everything.
     void expectBoundedMemory(const char* what) const {
-        const long peak = statusKilobytes(game_.pid(), "VmHWM");
-        const long limitKb = static_cast<long>(bytes_ / 2 / 1024);
-        EXPECT_LT(peak - afterFirst_, limitKb) << "peak " << peak << " kB";
-        std::cout << what << ": " << bytes_ << " bytes; peak memory " << afterFirst_
-                  << " kB after the first half, " << peak << " kB after the second\n";
+        const long twice = peak() - afterOnce_;
+        const long limitKb = static_cast<long>(kPart / 2 / 1024);
+        EXPECT_LT(twice - once_, limitKb) << "peak memory grew " << once_ << " kB over " << kPart
+                                          << " bytes and " << twice << " kB over twice as many";
+        std::cout << what << ": peak memory grew " << once_ << " kB over " << kPart << " bytes, "
+                  << twice << " kB over " << 2 * kPart << " bytes\n";
     }
 
   private:
-    PtyProcess& game_;
-    std::function<std::string(unsigned)> half_;
-    long afterFirst_ = 0;
-    std::size_t bytes_ = 0;
-};
+    long peak() const { return statusKilobytes(game_.pid(), "VmHWM"); }
+    // Waits for the game to read what was sent: by its own count of bytes read.
+    ::testing::AssertionResult sendPart(std::size_t bytes, unsigned seed) {
+        const long long before = bytesRead(game_.pid());
+        const std::string flood = part_(bytes, seed);
+        game_.send(flood);
+        const long long wanted = before + static_cast<long long>(flood.size());
+        if (game_.waitUntil([&](const VtScreen&) { return bytesRead(game_.pid()) >= wanted; },
+                            kFloodPatience))
+            return AssertionSuccess();
+        return AssertionFailure() << "the game read " << bytesRead(game_.pid()) - before << " of "
+                                  << flood.size() << " bytes";
+    }
 
-constexpr std::size_t kHalfFlood = 2 << 20;
+    PtyProcess& game_;
+    FloodPart part_;
+    long afterOnce_ = 0;
+    long once_ = 0;
+};
 
 TEST(HostileInput, KeylessBytesAtAKeyWaitLeaveItWaitingForARealKey) {
     BankFolder bank(numberedQuestions(2));
     auto game = startGame(bank, {.env = measuredEnvironment()});
     ASSERT_TRUE(reach(*game, Place::KeyWait));
-    Flood flood(*game, [](unsigned seed) { return keylessBytes(kHalfFlood, seed); });
-    flood.send();
+    Flood flood(*game, keylessBytes);
+    ASSERT_TRUE(flood.send());
     game->send("nx");
     ASSERT_TRUE(showsRow(*game, 21, kSoundNote));
     // Had the junk answered the question, the n would stand in the entry too.
@@ -548,8 +567,8 @@ TEST(HostileInput, EscapeJunkAtAKeyWaitForYOrNIsPassedOver) {
     ASSERT_TRUE(reach(*game, Place::KeyWait));
     game->send("n\r\r");
     ASSERT_TRUE(showsText(*game, kInstructionsQuestion));
-    Flood flood(*game, [](unsigned seed) { return escapeJunk(kHalfFlood, seed); });
-    flood.send();
+    Flood flood(*game, escapeJunk);
+    ASSERT_TRUE(flood.send());
     // A byte that ends the endless sequence and is no key; a letter would be
     // taken as its final byte.
     game->send("\xff");
@@ -565,15 +584,29 @@ TEST(HostileInput, RandomKeysAndJunkAtALineEntryThenItStillAnswers) {
     ASSERT_TRUE(reach(*game, Place::KeyWait));
     game->send("n");
     ASSERT_TRUE(showsRow(*game, 23, kNotesPrompt));
-    Flood flood(*game, [](unsigned seed) {
-        return randomKeys(kHalfFlood / 2, seed) + escapeJunk(kHalfFlood / 2, seed + 10);
+    Flood flood(*game, [](std::size_t bytes, unsigned seed) {
+        return randomKeys(bytes / 2, seed) + escapeJunk(bytes / 2, seed + 10);
     });
-    flood.send();
-    // Past the Esc timeout, erase whatever the entry holds and answer it.
-    game->pump(100ms);
-    game->send("\x15");
-    game->pump(100ms);
-    game->send("\x15\r");
+    ASSERT_TRUE(flood.send());
+    // The type-ahead may still be full of the flood's keys, and a key typed
+    // into a full buffer is lost: erase the entry and type a mark until the
+    // entry shows that mark alone. Then every key before it has been taken.
+    bool marked = false;
+    for (int attempt = 0; attempt < 200 && !marked; ++attempt) {
+        const std::string mark = "zq" + std::to_string(attempt);
+        game->send("\x15" + mark);
+        // The flood may have scrolled the screen: the entry's row can move.
+        marked = game->waitUntil(
+            [&](const VtScreen& screen) {
+                for (int row = 1; row <= screen.rows(); ++row) {
+                    if (screen.rowUtf8(row) == kNotesPrompt + " " + mark) return true;
+                }
+                return false;
+            },
+            1s);
+    }
+    ASSERT_TRUE(marked) << "the entry no longer answers; screen:\n" << game->screen().text();
+    game->send("\r");
     ASSERT_TRUE(game->waitUntil(
         [](const VtScreen& s) {
             return s.rowUtf8(1).find("Luma Vorn Trivia v2.1") != std::string::npos;

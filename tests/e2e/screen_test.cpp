@@ -11,6 +11,7 @@
 #include <sstream>
 #include <vector>
 
+#include "support/game_run.h"
 #include "support/pty_process.h"
 
 namespace lumavorn::testing {
@@ -366,11 +367,7 @@ TEST(ConsoleScreen, FatalReportWaitsForAKeyThenRestores) {
     EXPECT_TRUE(run.process->screen().contains(
         "Illegal function call in line No line number in module ZELMARK  at address 0601:0001"));
     // Keys hit right after the failure are thrown away: keep typing until one answers.
-    std::optional<ExitStatus> status;
-    for (int tries = 0; tries < 40 && !status; ++tries) {
-        run.process->send("k");
-        status = run.process->waitForExit(500ms);
-    }
+    const std::optional<ExitStatus> status = pressUntilExit(*run.process, "k", kPatience);
     ASSERT_TRUE(status);
     EXPECT_EQ(status->code, 0);
     expectCookedModes(run.process->slaveModes());
