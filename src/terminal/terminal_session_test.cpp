@@ -86,9 +86,40 @@ TEST_F(SessionOnPty, RestoreSendsTheExitSequenceOnceThenTheShellModes) {
     EXPECT_EQ(drainMaster(), "");
 }
 
+// Suspend gives the terminal back as the end does; resume takes it again;
+// an end while suspended pops nothing a second time.
+TEST_F(SessionOnPty, SuspendAndResumeGiveTheTerminalBackAndTakeItAgain) {
+    constexpr std::string_view kPush = "\x1b[>27u";
+    TerminalSession session(slave_, slave_);
+    session.setExitSequence(kExit);
+    session.setResumeSequence(kPush);
+    const termios raw = current();
+    drainMaster();
+    for (int round = 0; round < 2; ++round) {
+        session.suspend();
+        EXPECT_TRUE(session.suspended());
+        EXPECT_EQ(drainMaster(), std::string(kExit) + std::string(kResetTail));
+        expectOriginalModes();
+        session.reenterRawMode();  // a SIGCONT noted meanwhile must not take the terminal
+        expectOriginalModes();
+        session.resume();
+        EXPECT_FALSE(session.suspended());
+        EXPECT_EQ(drainMaster(), kPush);
+        EXPECT_EQ(current().c_lflag, raw.c_lflag);
+    }
+    session.suspend();
+    drainMaster();
+    session.restore();
+    EXPECT_EQ(drainMaster(), std::string(kResetTail)) << "the flags were popped already";
+    expectOriginalModes();
+    session.resume();
+    EXPECT_EQ(drainMaster(), "") << "ended: nothing more";
+    expectOriginalModes();
+}
+
 TEST_F(SessionOnPty, SignalsArriveAsBytesOnThePipe) {
     TerminalSession session(slave_, slave_);
-    for (int signal : {SIGWINCH, SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGCONT}) {
+    for (int signal : {SIGWINCH, SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGCONT, SIGTSTP}) {
         ::raise(signal);
         pollfd p{session.signalPipe(), POLLIN, 0};
         ASSERT_EQ(::poll(&p, 1, 10000), 1) << signal;
