@@ -1,6 +1,8 @@
 // lumavorn: the game on a real terminal. Wires the terminal, keyboard and
 // sound adapters to the console model and runs the game; every end of the
 // program comes back here, restores the terminal and exits with status 0.
+// Only a terminal that cannot place the cursor (TERM=dumb) is turned away
+// first, with status 1.
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
