@@ -504,7 +504,7 @@ using FloodPart = std::function<std::string(std::size_t bytes, unsigned seed)>;
 // does not follow the length of the input.
 class Flood {
   public:
-    static constexpr std::size_t kPart = 1 << 20;
+    static constexpr std::size_t kPart = 2 << 20;
 
     Flood(PtyProcess& game, FloodPart part) : game_(game), part_(std::move(part)) {}
 
