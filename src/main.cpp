@@ -1,11 +1,15 @@
 // lumavorn: the game on a real terminal. Wires the terminal, keyboard and
 // sound adapters to the console model and runs the game; every end of the
 // program comes back here, restores the terminal and exits with status 0.
+// Only a terminal that cannot place the cursor (TERM=dumb) is turned away
+// first, with status 1.
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
@@ -20,6 +24,7 @@
 #include "sound/keyboard_wait_host.h"
 #include "launch/standard_descriptors.h"
 #include "terminal/screen_renderer.h"
+#include "terminal/terminal_capabilities.h"
 #include "terminal/terminal_input.h"
 #include "terminal/terminal_session.h"
 #include "terminal/transcript_sink.h"
@@ -33,6 +38,10 @@ bool pacingWanted() {
     const char* value = std::getenv("LUMAVORN_NO_PACING");
     return value == nullptr || std::string_view(value) != "1";
 }
+
+constexpr const char* kDumbTerminal =
+    "lumavorn: this terminal (TERM=dumb) cannot place the cursor. Play in a terminal such as "
+    "xterm, or redirect the output for a plain transcript.\n";
 
 int openControllingTerminal() {
     const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -64,6 +73,13 @@ struct ScreenOutput {
 int run() {
     const bool inTty = ::isatty(STDIN_FILENO);
     const bool outTty = ::isatty(STDOUT_FILENO);
+    const char* term = std::getenv("TERM");
+    if (outTty && term != nullptr && cannotAddressCursor(term)) {
+        // Nothing drawn, the terminal untouched: the game needs a screen it can place text on.
+        std::fputs(kDumbTerminal, stderr);
+        return 1;
+    }
+    const bool asciiGlyphs = !localeCharsetIsUtf8();
     const int ttyFd = inTty ? STDIN_FILENO : openControllingTerminal();
     TerminalSession session(ttyFd, outTty ? STDOUT_FILENO : -1);
 
@@ -78,20 +94,25 @@ int run() {
                             .onResize = [&] { late.onResize(); },
                             .onTerminate = [&](int signal) { late.onTerminate(signal); },
                             .onContinue = [&] { late.onContinue(); },
+                            .onSuspend = [&](int signal) { late.onSuspend(signal); },
                         });
     TerminalFeatures features;
     if (ttyFd >= 0 && outTty) features = input.probe(STDOUT_FILENO);
-    if (features.kittyKeyboard && input.enableKitty(STDOUT_FILENO))
+    if (features.kittyKeyboard && input.enableKitty(STDOUT_FILENO)) {
         session.setExitSequence(TerminalInput::kKittyPop);
+        session.setResumeSequence(TerminalInput::kKittyPush);
+    }
 
     if (outTty) {
         const char* colorterm = std::getenv("COLORTERM");
-        RendererOptions options = RendererOptions::forColorTerm(colorterm ? colorterm : "");
+        RendererOptions options =
+            RendererOptions::forTerminal(term ? term : "", colorterm ? colorterm : "");
+        options.asciiGlyphs = asciiGlyphs;
         options.syncUpdates = features.syncUpdates;
         screen.renderer = std::make_unique<ScreenRenderer>(STDOUT_FILENO, options);
         screen.renderer->start();
     } else {
-        screen.transcript = std::make_unique<TranscriptSink>(STDOUT_FILENO);
+        screen.transcript = std::make_unique<TranscriptSink>(STDOUT_FILENO, asciiGlyphs);
     }
 
     // Opening the sound card loads SDL and its libraries: done beside the
@@ -121,8 +142,28 @@ int run() {
         session.restore();
         ::_exit(128 + signal);
     };
+    // Job control (the key detector's thread): the terminal goes back to the
+    // shell exactly as at the end, and is taken again and redrawn whole.
+    auto resumeGame = [&] {
+        session.resume();
+        if (!screen.renderer) return;
+        winsize size{};
+        ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size);
+        screen.renderer->resume(size.ws_row, size.ws_col);
+    };
+    late.onSuspend = [&](int signal) {
+        if (screen.renderer) screen.renderer->suspend();
+        session.suspend();
+        // Continued: the SIGCONT that follows resumes. Not stopped (nobody
+        // could continue us): carry on at once.
+        if (!session.stopProcess(signal)) resumeGame();
+    };
     late.onContinue = [&] {
-        session.reenterRawMode();
+        if (session.suspended()) {
+            resumeGame();
+            return;
+        }
+        session.reenterRawMode();  // stopped by SIGSTOP: the shell may have changed the modes
         if (screen.renderer) screen.renderer->redraw();
     };
     input.start();

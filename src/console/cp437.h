@@ -13,6 +13,9 @@ char32_t glyph(std::uint8_t b);
 // The glyph of b encoded as UTF-8 (1 to 3 bytes, never a control character).
 std::string_view utf8(std::uint8_t b);
 
+// A one-character ASCII stand-in for the glyph of b (a locale without UTF-8).
+std::string_view ascii(std::uint8_t b);
+
 // The byte whose glyph is the code point c, if code page 437 has one.
 // Byte 0 is never returned: the blank it shows as belongs to byte 32.
 std::optional<std::uint8_t> fromUnicode(char32_t c);

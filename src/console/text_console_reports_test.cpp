@@ -98,7 +98,10 @@ template <class Report>
 void answerTheKeyPrompt(ConsoleRig& rig, Report report, const KeyPress& key) {
     rig.console.setInteractive(true);
     auto done = std::async(std::launch::async, report);
-    for (int tries = 0; tries < 500; ++tries) {
+    // Keys pressed during the report's pause are thrown away: press until one is
+    // taken, for as long as a loaded machine may need.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (std::chrono::steady_clock::now() < deadline) {
         if (done.wait_for(std::chrono::milliseconds(20)) == std::future_status::ready) break;
         rig.keyboard.keyPressed(key);
     }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <bitset>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "console/cp437.h"
 
@@ -130,11 +132,51 @@ int changedCells(const FrameEncoder::View& view, const Screen& screen, int row) 
     return changed;
 }
 
+// text in lines of at most width characters, broken between words; a word
+// longer than a line is split over lines (split tells).
+std::vector<std::string> wrapWords(std::string_view text, int width, bool& split) {
+    const auto limit = static_cast<std::size_t>(width);
+    std::vector<std::string> lines;
+    std::string line;
+    auto addWord = [&](std::string_view word) {
+        if (!line.empty() && line.size() + 1 + word.size() <= limit) {
+            line += ' ';
+            line += word;
+            return;
+        }
+        if (!line.empty()) lines.push_back(std::exchange(line, {}));
+        while (word.size() > limit) {
+            split = true;
+            lines.emplace_back(word.substr(0, limit));
+            word.remove_prefix(limit);
+        }
+        line = word;
+    };
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = std::min(text.find(' ', at), text.size());
+        if (end > at) addWord(text.substr(at, end - at));
+        at = end + 1;
+    }
+    if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
+// The lowest row showing a character (0: none).
+int lastTextRow(const Screen& screen) {
+    for (int r = kRows; r >= 1; --r) {
+        for (int c = 1; c <= kColumns; ++c) {
+            if (!isBlank(screen.at(r, c).ch)) return r;
+        }
+    }
+    return 0;
+}
+
 }  // namespace
 
-RendererOptions RendererOptions::forColorTerm(std::string_view colorterm) {
+RendererOptions RendererOptions::forTerminal(std::string_view term, std::string_view colorterm) {
     RendererOptions options;
-    options.truecolor = colorterm == "truecolor" || colorterm == "24bit";
+    options.truecolor =
+        (colorterm == "truecolor" || colorterm == "24bit") && !term.starts_with("screen");
     return options;
 }
 
@@ -161,10 +203,30 @@ std::string_view FrameEncoder::resetSequence() {
 }
 
 std::string FrameEncoder::notice() const {
-    return "\x1b[0m\x1b[?25l\x1b[H\x1b[2JLuma Vorn Trivia needs a terminal of at least 80 x 25 "
-           "characters; this one is " +
-           std::to_string(termColumns_) + " x " + std::to_string(termRows_) +
-           ". Please enlarge it.";
+    const std::string size = std::to_string(termColumns_) + " x " + std::to_string(termRows_);
+    // Shorter forms for terminals too small to hold the whole sentence.
+    const std::array<std::string, 4> texts = {
+        "Luma Vorn Trivia needs a terminal of at least 80 x 25 characters; this one is " + size +
+            ". Please enlarge it.",
+        "Needs at least 80 x 25; this one is " + size + ". Please enlarge it.",
+        "Please enlarge to 80 x 25.",
+        "80 x 25",
+    };
+    const int rows = std::max(termRows_, 1);
+    const int columns = std::max(termColumns_, 1);
+    std::vector<std::string> lines;
+    for (const std::string& text : texts) {
+        bool split = false;
+        lines = wrapWords(text, columns, split);
+        if (!split && static_cast<int>(lines.size()) <= rows) break;
+    }
+    if (static_cast<int>(lines.size()) > rows) lines.resize(static_cast<std::size_t>(rows));
+    // Each line placed on its own row: no line end, so nothing ever scrolls.
+    std::string out = "\x1b[0m\x1b[?25l\x1b[H\x1b[2J";
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        out += cursorPosition(static_cast<int>(i) + 1, 1) + lines[i];
+    }
+    return out;
 }
 
 std::string FrameEncoder::frame(const Screen& screen) {
@@ -215,14 +277,16 @@ std::string FrameEncoder::redraw(const Screen& screen) {
 std::string FrameEncoder::finish(const Screen& screen) {
     std::string out = "\x1b[0m";
     view_.head.pen.reset();
+    // Whatever comes next (the shell's prompt) starts at column 1 of a row of
+    // its own, below everything the game wrote.
     const int row = std::clamp(screen.cursorRow, 1, kRows);
-    if (screen.cursorColumn > kColumns) {
-        // The pending wrap: the next output belongs on the row below.
+    const int lastText = std::max(lastTextRow(screen), screen.cursorColumn > 1 ? row : 0);
+    if (lastText < row) {
         moveTo(view_, row, 1, out);
-        out += '\n';
-        view_.head = {};
     } else {
-        moveTo(view_, row, std::max(screen.cursorColumn, 1), out);
+        moveTo(view_, lastText, 1, out);
+        out += '\n';  // on the last row this scrolls, as a shell's own line end would
+        view_.head = {};
     }
     view_.cursorVisible = true;
     view_.shape.reset();
@@ -339,7 +403,7 @@ void FrameEncoder::drawRowPlain(View& view, const Screen& screen, int row, std::
         }
         moveTo(view, row, c, out);
         setPen(view, target.attr, out);
-        out += cp437::utf8(target.ch);
+        out += glyphText(target.ch);
         view.cells[i] = target;
         view.known[i] = true;
         view.head.column = ++c;
@@ -463,7 +527,7 @@ std::string FrameEncoder::horizontal(const View& view, int row, int from, int to
     for (int c = from; c < to; ++c) {
         const int i = index(row, c);
         if (!view.known[i] || view.cells[i].attr != *view.head.pen) return best;
-        rewrite += cp437::utf8(view.cells[i].ch);
+        rewrite += glyphText(view.cells[i].ch);
         if (rewrite.size() >= best.size()) return best;
     }
     return rewrite;

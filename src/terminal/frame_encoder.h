@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/cp437.h"
 #include "console/screen.h"
 
 namespace lumavorn {
@@ -19,8 +20,14 @@ struct RendererOptions {
     // Linux console); without it erases and scrolls are not used for colour.
     bool backgroundColourErase = true;
 
-    // truecolor from the value of COLORTERM ("truecolor" or "24bit").
-    static RendererOptions forColorTerm(std::string_view colorterm);
+    // Code page 437 glyphs as one-character ASCII stand-ins instead of UTF-8
+    // (a locale whose character set is not UTF-8).
+    bool asciiGlyphs = false;
+
+    // From TERM and COLORTERM: 24-bit colour where COLORTERM asks for it
+    // ("truecolor" or "24bit"), except inside GNU screen (TERM=screen*),
+    // which passes COLORTERM on but drops 24-bit colours.
+    static RendererOptions forTerminal(std::string_view term, std::string_view colorterm);
 };
 
 class FrameEncoder {
@@ -38,7 +45,8 @@ class FrameEncoder {
     std::string frame(const Screen& screen);
     // Clears and draws the whole screen (after a resize or a lost write).
     std::string redraw(const Screen& screen);
-    // Program end: default colours, the real cursor after the last output, shown.
+    // Program end: default colours, the real cursor shown at column 1 of a
+    // fresh row below the last text and the cursor's row.
     std::string finish(const Screen& screen);
     // Program end without a screen to place the cursor by.
     static std::string_view resetSequence();
@@ -76,6 +84,9 @@ class FrameEncoder {
     void moveTo(View& view, int row, int column, std::string& out) const;
     std::string horizontal(const View& view, int row, int from, int to) const;
     void setPen(View& view, std::uint8_t attr, std::string& out) const;
+    std::string_view glyphText(std::uint8_t ch) const {
+        return options_.asciiGlyphs ? cp437::ascii(ch) : cp437::utf8(ch);
+    }
     bool blanksFill() const { return options_.backgroundColourErase && termColumns_ == kColumns; }
 
     RendererOptions options_;

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
+#include <sstream>
 #include <string>
 
 #include "console/cp437.h"
@@ -326,17 +328,28 @@ TEST(FrameEncoder, SynchronizedUpdateWrapsOnlyLargeUpdatesWhenEnabled) {
     }
 }
 
-TEST(FrameEncoder, FinishPutsTheCursorAfterTheLastOutput) {
+TEST(FrameEncoder, FinishLeavesTheCursorOnAFreshRowBelowTheText) {
     struct Case {
+        const char* what;
+        int textRow;  // lowest row with text (0: none)
         int row;
         int column;
         int shownRow;
-        int shownColumn;
+        int scrolls;
     };
-    // The pending wrap continues on the next row, like the next byte would.
-    const Case cases[] = {{10, 5, 10, 5}, {3, 81, 4, 1}, {25, 1, 25, 1}};
+    const Case cases[] = {
+        {"in the middle of a typed answer", 10, 10, 5, 11, 0},
+        {"pending wrap after column 80", 3, 3, 81, 4, 0},
+        {"already on an empty row below the text", 24, 25, 1, 25, 0},
+        {"at column 1 of a row with text", 12, 12, 1, 13, 0},
+        {"text further down than the cursor", 20, 5, 7, 21, 0},
+        {"on the last row: the terminal scrolls", 25, 25, 10, 25, 1},
+        {"nothing on the screen", 0, 1, 1, 1, 0},
+    };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         Shown shown;
+        if (c.textRow > 0) put(shown.screen, c.textRow, 1, "text", 0x07);
         shown.screen.cursorRow = c.row;
         shown.screen.cursorColumn = c.column;
         MiniTerminal term(kRows, kColumns);
@@ -344,7 +357,9 @@ TEST(FrameEncoder, FinishPutsTheCursorAfterTheLastOutput) {
         term.feed(shown.encoder.finish(shown.screen));
         EXPECT_TRUE(term.errors().empty());
         EXPECT_EQ(term.row(), c.shownRow);
-        EXPECT_EQ(term.column(), c.shownColumn);
+        EXPECT_EQ(term.column(), 1);
+        EXPECT_EQ(term.scrolls(), c.scrolls);
+        EXPECT_TRUE(term.rowText(term.row()).empty());
         EXPECT_TRUE(term.cursorVisible());
         EXPECT_EQ(term.cursorStyle(), 0);
     }
@@ -354,17 +369,111 @@ TEST(FrameEncoder, NoticeNamesTheTerminalSize) {
     FrameEncoder encoder;
     encoder.setTerminalSize(20, 60);
     EXPECT_TRUE(encoder.tooSmall());
-    EXPECT_NE(encoder.notice().find("Luma Vorn Trivia needs a terminal of at least 80 x 25 "
-                                    "characters; this one is 60 x 20. Please enlarge it."),
-              std::string::npos);
+    MiniTerminal term(20, 60);
+    term.feed(encoder.notice());
+    std::string joined;
+    for (int r = 1; r <= 20; ++r) joined += term.rowText(r) + ' ';
+    EXPECT_NE(joined.find("Luma Vorn Trivia needs a terminal of at least 80 x 25 characters; "
+                          "this one is 60 x 20. Please enlarge it."),
+              std::string::npos)
+        << joined;
 }
 
-TEST(RendererOptions, TruecolorFollowsColorterm) {
-    const std::pair<const char*, bool> cases[] = {
-        {"truecolor", true}, {"24bit", true}, {"", false}, {"yes", false}};
-    for (const auto& [value, truecolor] : cases) {
-        EXPECT_EQ(RendererOptions::forColorTerm(value).truecolor, truecolor) << value;
+// Whatever the size: whole words only, nothing scrolled off, and as much of
+// the message as the terminal can hold.
+TEST(FrameEncoder, NoticeIsWordWrappedToAnySize) {
+    struct Case {
+        int columns;
+        int rows;
+        const char* mustShow;  // words that must be visible at this size
+    };
+    const Case cases[] = {
+        {79, 25, "Luma Vorn Trivia"},
+        {60, 20, "this one is 60 x 20"},
+        {50, 10, "enlarge it."},
+        {40, 3, "Please enlarge it."},
+        {20, 4, "Please enlarge it."},
+        {20, 1, "80 x 25"},
+        {12, 2, "80 x 25"},
+        {12, 3, "Please enlarge to 80 x 25."},
+        {5, 2, "80 x"},
+        {1, 1, "8"},
+        {80, 24, "80 x 24"},
+        {200, 2, "200 x 2"},
+    };
+    const std::string words =
+        " Luma Vorn Trivia needs a terminal of at least 80 x 25 characters; "
+        "this one is Needs 25; 25. Please enlarge it. to ";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.columns) + " x " + std::to_string(c.rows));
+        FrameEncoder encoder;
+        encoder.setTerminalSize(c.rows, c.columns);
+        MiniTerminal term(c.rows, c.columns);
+        term.feed(encoder.notice());
+        EXPECT_TRUE(term.errors().empty());
+        EXPECT_EQ(term.scrolls(), 0);
+        EXPECT_FALSE(term.rowText(1).empty()) << "the first line stays on the first row";
+        std::string joined;
+        for (int r = 1; r <= c.rows; ++r) {
+            const std::string row = term.rowText(r);
+            joined += row + ' ';
+            if (c.columns < 11) continue;  // too narrow for the longest word
+            std::istringstream in(row);
+            for (std::string word; in >> word;) {
+                const bool number = word.find_first_not_of("0123456789.") == std::string::npos;
+                EXPECT_TRUE(number || words.find(' ' + word + ' ') != std::string::npos)
+                    << "broken word '" << word << "' in row " << r << ": " << row;
+            }
+        }
+        EXPECT_NE(joined.find(c.mustShow), std::string::npos) << joined;
     }
+}
+
+TEST(RendererOptions, TruecolorWhereAskedForAndNotInsideScreen) {
+    struct Case {
+        const char* term;
+        const char* colorterm;
+        bool truecolor;
+    };
+    const Case cases[] = {
+        {"xterm-256color", "truecolor", true},     {"xterm", "24bit", true},
+        {"tmux-256color", "truecolor", true},      {"screen", "truecolor", false},
+        {"screen.xterm-256color", "24bit", false}, {"xterm-256color", "", false},
+        {"xterm-256color", "yes", false},          {"", "truecolor", true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(RendererOptions::forTerminal(c.term, c.colorterm).truecolor, c.truecolor)
+            << c.term << " / " << c.colorterm;
+    }
+}
+
+// Every byte as one ASCII character in one cell: nothing the locale cannot show.
+TEST(FrameEncoder, AsciiGlyphsOneCellEachForEveryByte) {
+    RendererOptions options;
+    options.asciiGlyphs = true;
+    FrameEncoder encoder(options);
+    Screen screen;
+    for (int b = 0; b < 256; ++b)
+        screen.at(1 + b / 80, 1 + b % 80) = Cell{static_cast<std::uint8_t>(b), 0x07};
+    std::string out = encoder.start();
+    out += encoder.frame(screen);
+    EXPECT_EQ(std::count_if(out.begin(), out.end(), [](char c) { return (c & 0x80) != 0; }), 0);
+    MiniTerminal term(kRows, kColumns);
+    term.feed(out);
+    EXPECT_TRUE(term.errors().empty());
+    for (int b = 0; b < 256; ++b) {
+        const char32_t shown = term.at(1 + b / 80, 1 + b % 80).ch;
+        EXPECT_TRUE(shown >= 0x20 && shown < 0x7F) << "byte " << b;
+        if (b >= 0x20 && b < 0x7F) {
+            EXPECT_EQ(shown, static_cast<char32_t>(b));
+        }
+    }
+    const std::pair<std::uint8_t, char32_t> standIns[] = {
+        {0xC4, U'-'}, {0xCD, U'-'}, {0xB3, U'|'}, {0xBA, U'|'}, {0xDA, U'+'}, {0xCE, U'+'},
+        {0xB0, U'#'}, {0xB2, U'#'}, {0xDB, U'#'}, {0x82, U'e'}, {0x9A, U'U'}, {0x00, U' '},
+    };
+    for (const auto& [byte, expected] : standIns)
+        EXPECT_EQ(term.at(1 + byte / 80, 1 + byte % 80).ch, expected) << "byte " << int(byte);
 }
 
 }  // namespace

@@ -30,13 +30,13 @@ void ScreenRenderer::present(const Screen& screen) {
     last_ = screen;
     hasScreen_ = true;
     roomy_.wait(lock, [this] { return !encoder_.tooSmall() || released_; });
-    if (encoder_.tooSmall() || finished_) return;
+    if (encoder_.tooSmall() || finished_ || suspended_) return;
     send(encoder_.frame(screen));
 }
 
 void ScreenRenderer::bell() {
     std::lock_guard lock(mutex_);
-    if (finished_) return;
+    if (finished_ || suspended_) return;
     send("\a");
 }
 
@@ -44,6 +44,7 @@ void ScreenRenderer::resized(int rows, int columns) {
     std::lock_guard lock(mutex_);
     if (finished_) return;
     encoder_.setTerminalSize(rows, columns);
+    if (suspended_) return;  // resume() draws
     if (encoder_.tooSmall()) {
         showNotice();
         return;
@@ -59,12 +60,33 @@ void ScreenRenderer::resized(int rows, int columns) {
 
 void ScreenRenderer::redraw() {
     std::lock_guard lock(mutex_);
-    if (finished_) return;
+    if (finished_ || suspended_) return;
     if (encoder_.tooSmall()) {
         showNotice();
     } else if (hasScreen_) {
         send(encoder_.redraw(last_));
     }
+}
+
+void ScreenRenderer::suspend() {
+    std::lock_guard lock(mutex_);
+    if (finished_ || suspended_) return;
+    suspended_ = true;
+    sendEnd();
+    encoder_.forget();  // the shell writes on the terminal meanwhile
+}
+
+void ScreenRenderer::resume(int rows, int columns) {
+    std::lock_guard lock(mutex_);
+    if (finished_ || !suspended_) return;
+    suspended_ = false;
+    if (rows > 0 && columns > 0) encoder_.setTerminalSize(rows, columns);
+    if (encoder_.tooSmall()) {
+        showNotice();
+        return;
+    }
+    send(hasScreen_ ? encoder_.redraw(last_) : encoder_.start());
+    roomy_.notify_all();
 }
 
 void ScreenRenderer::release() {
@@ -79,6 +101,11 @@ void ScreenRenderer::finish() {
     finished_ = true;
     released_ = true;
     roomy_.notify_all();
+    if (!suspended_) sendEnd();
+}
+
+// The last screen complete, then the cursor where the shell's output belongs.
+void ScreenRenderer::sendEnd() {
     if (hasScreen_ && !encoder_.tooSmall()) {
         std::string out = encoder_.frame(last_);
         out += encoder_.finish(last_);

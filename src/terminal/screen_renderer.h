@@ -29,6 +29,11 @@ class ScreenRenderer : public ScreenSink {
     void resized(int rows, int columns);
     // Draws the last screen again from scratch (after SIGCONT, say).
     void redraw();
+    // Job control: suspend() leaves the terminal as finish() does (cursor on a
+    // fresh row, default colours) and draws nothing more until resume(),
+    // which draws everything anew at the terminal's size then.
+    void suspend();
+    void resume(int rows, int columns);
     // Stops waiting for a larger terminal: a waiting present() returns, later
     // ones are dropped while the terminal stays too small.
     void release();
@@ -43,6 +48,7 @@ class ScreenRenderer : public ScreenSink {
   private:
     void send(std::string_view bytes);
     void showNotice();
+    void sendEnd();
 
     int fd_;
     mutable std::mutex mutex_;
@@ -52,6 +58,7 @@ class ScreenRenderer : public ScreenSink {
     bool hasScreen_ = false;
     bool released_ = false;
     bool finished_ = false;
+    bool suspended_ = false;
     std::uint64_t written_ = 0;
 };
 

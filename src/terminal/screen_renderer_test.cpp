@@ -65,7 +65,11 @@ TEST_F(PipeOutput, TooSmallTerminalShowsTheNoticeAndHoldsTheGameUntilEnlarged) {
     EXPECT_EQ(shown.wait_for(100ms), std::future_status::timeout) << "present did not wait";
     renderer.resized(24, 80);  // still one row short
     EXPECT_EQ(shown.wait_for(100ms), std::future_status::timeout);
-    EXPECT_NE(drain().find("this one is 80 x 24."), std::string::npos);
+    testing::MiniTerminal notice(24, 80);
+    notice.feed(drain());
+    EXPECT_EQ(notice.rowText(1) + ' ' + notice.rowText(2),
+              "Luma Vorn Trivia needs a terminal of at least 80 x 25 characters; this one is 80 "
+              "x 24. Please enlarge it.");
 
     renderer.resized(25, 80);
     ASSERT_EQ(shown.wait_for(kPatience), std::future_status::ready);

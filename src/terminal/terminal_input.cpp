@@ -195,6 +195,9 @@ void TerminalInput::onSignal(int signal) {
         case SIGCONT:
             if (callbacks_.onContinue) callbacks_.onContinue();
             break;
+        case SIGTSTP:
+            if (callbacks_.onSuspend && !terminated_) callbacks_.onSuspend(signal);
+            break;
         case SIGTERM:
         case SIGHUP:
         case SIGINT:

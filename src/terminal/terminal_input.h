@@ -26,6 +26,8 @@ struct TerminalInputCallbacks {
     std::function<void()> onResize;               // SIGWINCH
     std::function<void(int signal)> onTerminate;  // SIGTERM, SIGHUP, SIGINT, SIGQUIT, tty hang-up
     std::function<void()> onContinue;             // SIGCONT
+    // SIGTSTP: give the terminal back, stop, and take it again once continued.
+    std::function<void(int signal)> onSuspend;
 };
 
 class TerminalInput {

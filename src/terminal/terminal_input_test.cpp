@@ -1,6 +1,7 @@
 #include "terminal/terminal_input.h"
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
@@ -128,7 +129,8 @@ class Rig {
     TerminalInputCallbacks callbacks() {
         return {[this] { reports.note("resize"); },
                 [this](int signal) { reports.note("terminate " + std::to_string(signal)); },
-                [this] { reports.note("continue"); }};
+                [this] { reports.note("continue"); },
+                [this](int signal) { reports.note("suspend " + std::to_string(signal)); }};
     }
     static void closeFd(int& fd) {
         ::close(fd);
@@ -190,6 +192,7 @@ TEST(TerminalInput, SignalsBecomeCallbacks) {
     const std::vector<std::pair<int, std::string>> table = {
         {SIGWINCH, "resize"},    {SIGCONT, "continue"},   {SIGTERM, "terminate 15"},
         {SIGHUP, "terminate 1"}, {SIGINT, "terminate 2"}, {SIGQUIT, "terminate 3"},
+        {SIGTSTP, "suspend 20"},
     };
     for (const auto& [signal, expected] : table) {
         Rig rig;
@@ -352,7 +355,12 @@ TEST(TerminalInput, ProbeReplySplitAcrossReads) {
     Rig rig;
     auto answered = std::async(std::launch::async, [&] {
         rig.type("\x1b[?1");
-        std::this_thread::sleep_for(5ms);  // lets the probe read the first part alone
+        // The rest only once the probe has read the first part on its own.
+        const auto deadline = std::chrono::steady_clock::now() + kPatience;
+        for (int unread = 1; unread > 0 && std::chrono::steady_clock::now() < deadline;) {
+            if (::ioctl(rig.terminalSide(), FIONREAD, &unread) != 0) break;
+            std::this_thread::yield();
+        }
         rig.type("u\x1b[?62c");
     });
     const TerminalFeatures features = rig.input->probe(rig.terminalSide(), kPatience);

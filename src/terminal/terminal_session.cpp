@@ -14,12 +14,18 @@
 namespace lumavorn {
 namespace {
 
-constexpr std::array kNotedSignals = {SIGWINCH, SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGCONT};
+// SIGTTIN and SIGTTOU keep their default action (stop): they come only to a
+// game in the background, which has given the terminal back before it got
+// there (or, started with &, has not taken it yet: its first tcsetattr waits).
+constexpr std::array kNotedSignals = {SIGWINCH, SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGCONT, SIGTSTP};
 constexpr std::array kCrashSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
 // Signal handlers get no argument to find their session by, so the one live
 // session is published here. It is only read inside the handlers.
 std::atomic<TerminalSession*> liveSession{nullptr};
+// SIGCONTs handled so far: tells stopProcess that the process was continued.
+std::atomic<unsigned> continues{0};
+static_assert(std::atomic<unsigned>::is_always_lock_free);
 
 void writeRaw(int fd, const char* bytes, std::size_t length) {
     while (length > 0) {
@@ -50,6 +56,7 @@ struct SessionSignals {
             const char byte = static_cast<char>(signal);
             [[maybe_unused]] const ssize_t n = ::write(session->pipe_[1], &byte, 1);
         }
+        if (signal == SIGCONT) continues.fetch_add(1);
         errno = savedErrno;
     }
 
@@ -61,9 +68,14 @@ struct SessionSignals {
                 // terminal takes what follows and shows the screen.
                 static constexpr char kCutShort[] = "\x18\x1b[?2026l";
                 writeRaw(session->terminalFd_, kCutShort, sizeof kCutShort - 1);
-                writeRaw(session->terminalFd_, session->exitSequence_.data(), session->exitLength_);
+                if (!session->suspended_)
+                    writeRaw(session->terminalFd_, session->exitSequence_.data(),
+                             session->exitLength_);
                 const std::string_view reset = FrameEncoder::resetSequence();
                 writeRaw(session->terminalFd_, reset.data(), reset.size());
+                // Where the screen's text ends is not known here: at least
+                // the shell's prompt starts a row of its own.
+                writeRaw(session->terminalFd_, "\r\n", 2);
             }
             if (session->raw_) ::tcsetattr(session->ttyFd_, TCSANOW, &session->saved_);
         }
@@ -98,9 +110,51 @@ void TerminalSession::setExitSequence(std::string_view sequence) {
 }
 
 void TerminalSession::reenterRawMode() {
-    if (!raw_ || restored_) return;
+    if (!raw_ || restored_ || suspended_) return;
     const termios raw = rawFrom(saved_);
     ::tcsetattr(ttyFd_, TCSADRAIN, &raw);
+}
+
+void TerminalSession::setResumeSequence(std::string_view sequence) {
+    resumeSequence_ = sequence;
+}
+
+void TerminalSession::suspend() {
+    if (restored_ || suspended_) return;
+    suspended_ = true;
+    if (terminalFd_ >= 0) {
+        writeAll(terminalFd_, std::string_view(exitSequence_.data(), exitLength_));
+        writeAll(terminalFd_, FrameEncoder::resetSequence());
+    }
+    if (raw_) ::tcsetattr(ttyFd_, TCSADRAIN, &saved_);
+}
+
+bool TerminalSession::stopProcess(int signal) {
+    const unsigned before = continues.load();
+    struct sigaction ours {};
+    struct sigaction stop {};
+    sigemptyset(&stop.sa_mask);
+    stop.sa_handler = SIG_DFL;
+    ::sigaction(signal, &stop, &ours);
+    sigset_t only{};
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    ::pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+    ::raise(signal);  // returns once continued
+    ::sigaction(signal, &ours, nullptr);
+    return continues.load() != before;
+}
+
+void TerminalSession::resume() {
+    if (restored_ || !suspended_) return;
+    suspended_ = false;
+    // Modes first: in the background this stops the process (SIGTTOU) before
+    // anything reaches the terminal, until the shell brings it forward.
+    if (raw_) {
+        const termios raw = rawFrom(saved_);
+        ::tcsetattr(ttyFd_, TCSADRAIN, &raw);
+    }
+    if (terminalFd_ >= 0) writeAll(terminalFd_, resumeSequence_);
 }
 
 void TerminalSession::restore() {
@@ -108,7 +162,8 @@ void TerminalSession::restore() {
     restored_ = true;
     removeCrashHandlers();
     if (terminalFd_ >= 0) {
-        writeAll(terminalFd_, std::string_view(exitSequence_.data(), exitLength_));
+        // While suspended the exit sequence has been sent already.
+        if (!suspended_) writeAll(terminalFd_, std::string_view(exitSequence_.data(), exitLength_));
         writeAll(terminalFd_, FrameEncoder::resetSequence());
     }
     if (raw_) ::tcsetattr(ttyFd_, TCSADRAIN, &saved_);

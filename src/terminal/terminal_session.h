@@ -6,6 +6,7 @@
 #include <termios.h>
 
 #include <array>
+#include <string>
 #include <string_view>
 
 namespace lumavorn {
@@ -21,14 +22,29 @@ class TerminalSession {
     TerminalSession& operator=(const TerminalSession&) = delete;
 
     // Read end (non-blocking) of the pipe that receives one byte, the signal
-    // number, for each SIGWINCH, SIGTERM, SIGHUP, SIGINT, SIGQUIT and SIGCONT.
+    // number, for each SIGWINCH, SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGCONT and
+    // SIGTSTP.
     int signalPipe() const { return pipe_[0]; }
     bool rawMode() const { return raw_; }
     // Sent before the termios settings are restored (e.g. pop keyboard flags).
     // Longer sequences are cut to the buffer.
     void setExitSequence(std::string_view sequence);
+    // Sent after raw mode is taken again on resume (e.g. push keyboard flags).
+    void setResumeSequence(std::string_view sequence);
     // Raw mode again, after the shell may have changed the modes (SIGCONT).
     void reenterRawMode();
+
+    // Job control. suspend() gives the terminal back as restore() does, but
+    // the program goes on; stopProcess() then stops it the way the shell
+    // asked; resume() takes the terminal again. All on one thread.
+    void suspend();
+    // Stops the process by signal's default action and returns once it has
+    // been continued. False when no SIGCONT was seen: the kernel refused the
+    // stop (a process group with no shell to continue it), or the SIGCONT is
+    // still on its way.
+    bool stopProcess(int signal);
+    void resume();
+    bool suspended() const { return suspended_; }
     // Exit sequence, default colours and cursor, termios restored, crash
     // handlers put back. Safe to call more than once. The program is ending:
     // until the session goes, SIGTERM, SIGHUP, SIGINT and SIGQUIT are still
@@ -48,12 +64,14 @@ class TerminalSession {
     int pipe_[2] = {-1, -1};
     bool raw_ = false;
     bool restored_ = false;
+    bool suspended_ = false;
     bool notedInstalled_ = false;  // the handlers of the noted signals are ours
     termios saved_{};
     std::array<char, kMaxExitSequence> exitSequence_{};
     std::size_t exitLength_ = 0;
-    // Dispositions found at start: the six noted, five crash signals and SIGPIPE.
-    std::array<struct sigaction, 12> savedActions_{};
+    std::string resumeSequence_;
+    // Dispositions found at start: the seven noted, five crash signals and SIGPIPE.
+    std::array<struct sigaction, 13> savedActions_{};
 };
 
 }  // namespace lumavorn

@@ -86,9 +86,40 @@ TEST_F(SessionOnPty, RestoreSendsTheExitSequenceOnceThenTheShellModes) {
     EXPECT_EQ(drainMaster(), "");
 }
 
+// Suspend gives the terminal back as the end does; resume takes it again;
+// an end while suspended pops nothing a second time.
+TEST_F(SessionOnPty, SuspendAndResumeGiveTheTerminalBackAndTakeItAgain) {
+    constexpr std::string_view kPush = "\x1b[>27u";
+    TerminalSession session(slave_, slave_);
+    session.setExitSequence(kExit);
+    session.setResumeSequence(kPush);
+    const termios raw = current();
+    drainMaster();
+    for (int round = 0; round < 2; ++round) {
+        session.suspend();
+        EXPECT_TRUE(session.suspended());
+        EXPECT_EQ(drainMaster(), std::string(kExit) + std::string(kResetTail));
+        expectOriginalModes();
+        session.reenterRawMode();  // a SIGCONT noted meanwhile must not take the terminal
+        expectOriginalModes();
+        session.resume();
+        EXPECT_FALSE(session.suspended());
+        EXPECT_EQ(drainMaster(), kPush);
+        EXPECT_EQ(current().c_lflag, raw.c_lflag);
+    }
+    session.suspend();
+    drainMaster();
+    session.restore();
+    EXPECT_EQ(drainMaster(), std::string(kResetTail)) << "the flags were popped already";
+    expectOriginalModes();
+    session.resume();
+    EXPECT_EQ(drainMaster(), "") << "ended: nothing more";
+    expectOriginalModes();
+}
+
 TEST_F(SessionOnPty, SignalsArriveAsBytesOnThePipe) {
     TerminalSession session(slave_, slave_);
-    for (int signal : {SIGWINCH, SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGCONT}) {
+    for (int signal : {SIGWINCH, SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGCONT, SIGTSTP}) {
         ::raise(signal);
         pollfd p{session.signalPipe(), POLLIN, 0};
         ASSERT_EQ(::poll(&p, 1, 10000), 1) << signal;
@@ -169,7 +200,8 @@ TEST_F(SessionOnPty, CrashSignalRestoresTheTerminalAndStillKills) {
 }
 
 // A crash in the middle of a frame: the sequence it cut off is cancelled and
-// the synchronized update ended before the terminal is restored.
+// the synchronized update ended before the terminal is restored, and the
+// shell's prompt starts a row of its own.
 TEST_F(SessionOnPty, CrashMidFrameClosesWhatTheFrameLeftOpen) {
     constexpr std::string_view kHalfFrame = "\x1b[?2026h\x1b[1;1HAB\x1b[3";
     const int status = statusOfChild([this, kHalfFrame] {
@@ -180,7 +212,7 @@ TEST_F(SessionOnPty, CrashMidFrameClosesWhatTheFrameLeftOpen) {
     });
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(drainMaster(), std::string(kHalfFrame) + "\x18\x1b[?2026l" + std::string(kExit) +
-                                 std::string(kResetTail));
+                                 std::string(kResetTail) + "\r\n");
 }
 
 }  // namespace

@@ -12,7 +12,7 @@ bool isBlank(std::uint8_t ch) {
 
 }  // namespace
 
-std::string TranscriptSink::screenText(const Screen& screen) {
+std::string TranscriptSink::screenText(const Screen& screen, bool asciiGlyphs) {
     std::string text;
     std::size_t keptLength = 0;  // up to the end of the last row with text
     bool carried = false;        // the line has text from a row that ran on
@@ -21,7 +21,10 @@ std::string TranscriptSink::screenText(const Screen& screen) {
         const bool runsOn = r < kRows && screen.runsOn[static_cast<std::size_t>(r - 1)];
         int last = kColumns;
         while (!runsOn && last >= 1 && isBlank(screen.at(r, last).ch)) --last;
-        for (int c = 1; c <= last; ++c) text += cp437::utf8(screen.at(r, c).ch);
+        for (int c = 1; c <= last; ++c) {
+            const std::uint8_t ch = screen.at(r, c).ch;
+            text += asciiGlyphs ? cp437::ascii(ch) : cp437::utf8(ch);
+        }
         if (runsOn) {
             carried = true;
             continue;
@@ -59,7 +62,7 @@ void TranscriptSink::finish() {
 
 // An empty screen (the one before the first clear) is not worth a page.
 void TranscriptSink::keep(const Screen& screen) {
-    const std::string text = screenText(screen);
+    const std::string text = screenText(screen, ascii_);
     if (text.empty()) return;
     const std::string page = (anyKept_ ? std::string(kSeparator) : std::string()) + text;
     anyKept_ = true;

@@ -11,7 +11,8 @@ namespace lumavorn {
 
 class TranscriptSink : public ScreenSink {
   public:
-    explicit TranscriptSink(int fd) : fd_(fd) {}
+    // asciiGlyphs: code page 437 glyphs as ASCII stand-ins instead of UTF-8.
+    explicit TranscriptSink(int fd, bool asciiGlyphs = false) : fd_(fd), ascii_(asciiGlyphs) {}
 
     void present(const Screen& screen) override;
     void beforeClear(const Screen& screen) override;
@@ -19,14 +20,16 @@ class TranscriptSink : public ScreenSink {
     // another thread than the game's (a signal ends the program).
     void finish();
 
-    // 25 rows as UTF-8 glyph text, trailing blanks and trailing empty rows removed.
-    static std::string screenText(const Screen& screen);
+    // 25 rows as UTF-8 glyph text (or ASCII stand-ins), trailing blanks and
+    // trailing empty rows removed.
+    static std::string screenText(const Screen& screen, bool asciiGlyphs = false);
     static constexpr std::string_view kSeparator = "\f\n";
 
   private:
     void keep(const Screen& screen);
 
     int fd_;
+    bool ascii_;
     std::mutex mutex_;
     Screen last_{};
     bool anyKept_ = false;

@@ -28,6 +28,7 @@ TEST(TranscriptText, RowsAsGlyphTextWithoutTrailingBlanks) {
         const char* what;
         Screen screen;
         std::string expected;
+        bool ascii = false;  // a locale without UTF-8
     };
     const Case cases[] = {
         {"empty screen", screenWith({}), ""},
@@ -38,9 +39,11 @@ TEST(TranscriptText, RowsAsGlyphTextWithoutTrailingBlanks) {
          "\n\xE2\x98\xBA \xE2\x96\x91\xC2\xA0!\n"},
         {"a full last row", screenWith({{25, std::string(80, '-')}}),
          std::string(24, '\n') + std::string(80, '-') + "\n"},
+        {"ASCII stand-ins, one character per cell",
+         screenWith({{1, "\xC9\xCD\xBB caf\x82 \xB3\xDB\xB1\xDF\x01"}}), "+-+ cafe |###o\n", true},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(TranscriptSink::screenText(c.screen), c.expected) << c.what;
+        EXPECT_EQ(TranscriptSink::screenText(c.screen, c.ascii), c.expected) << c.what;
 }
 
 // The report goes to standard output as one line: in the transcript it is

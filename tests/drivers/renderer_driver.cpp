@@ -220,8 +220,10 @@ int main(int argc, char** argv) {
     }
     TerminalSession session(STDIN_FILENO, STDOUT_FILENO);
     const bool terminal = ::isatty(STDOUT_FILENO);
+    const char* term = std::getenv("TERM");
     const char* colorterm = std::getenv("COLORTERM");
-    RendererOptions options = RendererOptions::forColorTerm(colorterm ? colorterm : "");
+    RendererOptions options =
+        RendererOptions::forTerminal(term ? term : "", colorterm ? colorterm : "");
     options.syncUpdates = std::getenv("LUMAVORN_SYNC") != nullptr;
     ScreenRenderer renderer(STDOUT_FILENO, options);
     TranscriptSink transcript(STDOUT_FILENO);

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <iterator>
 #include <map>
 #include <random>
 #include <regex>
@@ -154,8 +155,18 @@ TEST_P(Signals, TerminalRestoredAndLastScreenKept) {
     EXPECT_EQ(screen.cursorShape(), 1) << "the terminal's default cursor shape";
     EXPECT_EQ(lastSgr(game->terminalBytes()), "\x1b[0m");
     EXPECT_EQ(screen.kittyFlags(), 0) << "keyboard flags popped";
+    // The shell's prompt comes next: column 1 of an empty row, and after a
+    // signal the game could catch, nothing of the game below it.
+    EXPECT_EQ(screen.cursorColumn(), 1);
+    EXPECT_EQ(screen.rowUtf8(screen.cursorRow()), "") << screen.text();
+    if (!c.end.killed) {
+        for (int row = screen.cursorRow() + 1; row <= screen.rows(); ++row)
+            EXPECT_EQ(screen.rowUtf8(row), "") << "text below the prompt's row:\n" << screen.text();
+    }
+    // A fresh row below text on the last row scrolls the screen up by one.
     const PlaceInfo info = infoOf(c.place);
-    EXPECT_EQ(screen.rowUtf8(info.row), info.text) << "the last screen stays";
+    const bool scrolled = info.row == screen.rows();
+    EXPECT_EQ(screen.rowUtf8(info.row - (scrolled ? 1 : 0)), info.text) << "the last screen stays";
     EXPECT_EQ(bankBytes(bank), before);
 }
 
@@ -199,6 +210,184 @@ INSTANTIATE_TEST_SUITE_P(AtEveryWait, HungUpTerminal,
                          [](const ::testing::TestParamInfo<Place>& info) {
                              return std::string(infoOf(info.param).name);
                          });
+
+// ==== job control ====
+
+// The child processes of pid (the game started by a shell), from /proc.
+std::vector<pid_t> childrenOf(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+    std::vector<pid_t> children;
+    for (pid_t child; in >> child;) children.push_back(child);
+    return children;
+}
+
+// The state letter of /proc/<pid>/stat ('T' while stopped), or 0.
+char processState(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto end = stat.rfind(')');
+    return end != std::string::npos && end + 2 < stat.size() ? stat[end + 2] : '\0';
+}
+
+std::string fileText(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A shell with job control runs a command line and shows that it has: the
+// mark appears only when the shell has run it, not as the line is echoed.
+AssertionResult shellRuns(PtyProcess& shell, const std::string& command, int mark) {
+    shell.send(command + "; echo done-$((" + std::to_string(mark) + "+1000))\r");
+    return showsText(shell, "done-" + std::to_string(mark + 1000));
+}
+
+class JobControl : public ::testing::TestWithParam<std::vector<std::string>> {};
+
+// Stopped from outside as a shell's job: the shell gets its terminal back
+// exactly as before the game (modes, cursor, colours, keyboard flags), and
+// fg brings the same screen back with the game as it was.
+TEST_P(JobControl, SuspendGivesTheTerminalBackAndFgRedrawsTheSameScreen) {
+    BankFolder bank(numberedQuestions(3));
+    ProcessOptions options;
+    options.argv = GetParam();
+    options.workDir = bank.path().string();
+    options.env = gameEnvironment();
+    options.env.insert(options.env.end(), {"PS1=$ ", "ENV=/dev/null", "HISTFILE=/dev/null"});
+    options.kittyKeyboard = true;
+    PtyProcess shell(options);
+    ASSERT_TRUE(shellRuns(shell, "stty -a >stty-before", 1));
+    shell.send(gamePath() + "\r");
+    ASSERT_TRUE(showsRow(shell, 18, kSoundQuestion));
+    ASSERT_EQ(shell.screen().kittyFlags(), 27);
+    const std::string gameScreen = shell.screen().text();
+    const std::vector<pid_t> children = childrenOf(shell.pid());
+    ASSERT_EQ(children.size(), 1u);
+    const pid_t game = children[0];
+
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE("suspend " + std::to_string(round));
+        ::kill(game, SIGTSTP);
+        ASSERT_TRUE(
+            shell.waitUntil([&](const VtScreen&) { return processState(game) == 'T'; }, kPatience));
+        ASSERT_TRUE(shellRuns(shell, "stty -a >stty-after", 2 * round));
+        EXPECT_EQ(fileText(bank.path() / "stty-after"), fileText(bank.path() / "stty-before"));
+        const VtScreen& screen = shell.screen();
+        EXPECT_TRUE(screen.cursorVisible());
+        EXPECT_EQ(screen.cursorShape(), 1) << "the terminal's default cursor shape";
+        EXPECT_EQ(screen.kittyFlags(), 0) << "keyboard flags popped";
+        EXPECT_EQ(lastSgr(shell.terminalBytes()), "\x1b[0m");
+        EXPECT_EQ(screen.rowUtf8(18), kSoundQuestion) << "the game's text stays above";
+
+        shell.send("fg\r");
+        ASSERT_TRUE(
+            shell.waitUntil([&](const VtScreen& s) { return s.text() == gameScreen; }, kPatience))
+            << shell.screen().text();
+        EXPECT_TRUE(inRawMode(shell));
+        EXPECT_EQ(shell.screen().kittyFlags(), 27) << "keyboard flags pushed again";
+    }
+    shell.send("n");  // the game goes on where it was
+    EXPECT_TRUE(showsRow(shell, 23, kNotesPrompt));
+    ::kill(game, SIGTERM);
+    // Keys typed before the game has gone would still be the game's.
+    ASSERT_TRUE(shell.waitUntil(
+        [&](const VtScreen&) { return processState(game) == 'Z' || processState(game) == 0; },
+        kPatience));
+    EXPECT_TRUE(shellRuns(shell, "echo ended", 9));
+}
+
+INSTANTIATE_TEST_SUITE_P(Shells, JobControl,
+                         ::testing::Values(std::vector<std::string>{"/bin/sh", "-i"},
+                                           std::vector<std::string>{"/bin/bash", "--norc",
+                                                                    "--noprofile", "-i"}),
+                         [](const ::testing::TestParamInfo<std::vector<std::string>>& info) {
+                             return info.param[0] == "/bin/sh" ? std::string("Sh")
+                                                               : std::string("Bash");
+                         });
+
+// ==== terminals and locales that cannot show everything ====
+
+bool anyNonAscii(const std::string& bytes) {
+    return std::any_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) != 0; });
+}
+
+// A question in code page 437 glyphs: UTF-8 where the locale has it, one
+// ASCII character per cell where it has not, on the terminal and in the
+// transcript alike.
+TEST(Capabilities, GlyphsFollowTheLocalesCharacterSet) {
+    struct Case {
+        const char* locale;
+        bool stdoutPipe;
+        bool utf8;
+    };
+    const Case cases[] = {
+        {"LC_ALL=C.UTF-8", false, true}, {"LC_ALL=C", false, false},
+        {"LC_ALL=POSIX", false, false},  {"LC_ALL=C", true, false},
+        {"LC_ALL=C.UTF-8", true, true},
+    };
+    const std::string question = "Caf\x82 \xC9\xCD\xBB \xB0\xB1\xB2\xDB?";
+    const std::string asAscii = "Cafe +-+ ####?";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.locale) + (c.stdoutPipe ? ", transcript" : ", terminal"));
+        BankFolder bank({{question, {"ANSWER"}}});
+        auto game = startGame(bank, {.stdoutPipe = c.stdoutPipe, .env = {c.locale}});
+        ASSERT_TRUE(inRawMode(*game));
+        game->send("n\r\rn");
+        if (c.stdoutPipe) {
+            game->send("x\r\r");  // past the question: its screen is kept when cleared
+            ASSERT_TRUE(game->waitUntil(
+                [&](const VtScreen&) {
+                    return game->pipeBytes().find("Question: 1") != std::string::npos;
+                },
+                kPatience));
+            game->signal(SIGTERM);
+            ASSERT_TRUE(game->waitForExit(kPatience));
+            EXPECT_EQ(anyNonAscii(game->pipeBytes()), c.utf8);
+            EXPECT_EQ(game->pipeBytes().find(asAscii) != std::string::npos, !c.utf8);
+        } else {
+            ASSERT_TRUE(showsText(*game, kAnswerLine));
+            EXPECT_EQ(anyNonAscii(game->terminalBytes()), c.utf8);
+            EXPECT_EQ(game->screen().contains(asAscii), !c.utf8) << game->screen().text();
+            EXPECT_EQ(game->screen().contains("Caf\u00E9 \u2554\u2550\u2557"), c.utf8);
+        }
+    }
+}
+
+TEST(Capabilities, DumbTerminalIsToldAndLeftAlone) {
+    BankFolder bank(numberedQuestions(3));
+    auto game = startGame(bank, {.env = {"TERM=dumb"}});
+    const auto status = game->waitForExit(kPatience);
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(status->exited);
+    EXPECT_EQ(status->code, 1);
+    EXPECT_TRUE(game->screen().contains("TERM=dumb")) << game->terminalBytes();
+    EXPECT_EQ(game->terminalBytes().find('\x1b'), std::string::npos) << "nothing drawn";
+    EXPECT_EQ(cookedModesMissing(game->slaveModes()), "");
+}
+
+// GNU screen passes COLORTERM on but shows no 24-bit colour.
+TEST(Capabilities, TwentyFourBitColourOnlyWhereTheTerminalCanShowIt) {
+    struct Case {
+        const char* term;
+        const char* colorterm;
+        bool truecolor;
+    };
+    const Case cases[] = {
+        {"TERM=xterm-256color", "COLORTERM=truecolor", true},
+        {"TERM=screen", "COLORTERM=truecolor", false},
+        {"TERM=screen.xterm-256color", "COLORTERM=24bit", false},
+        {"TERM=xterm-256color", "COLORTERM=", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.term) + " " + c.colorterm);
+        BankFolder bank(numberedQuestions(3));
+        auto game = startGame(bank, {.env = {c.term, c.colorterm}});
+        ASSERT_TRUE(showsRow(*game, 18, kSoundQuestion));
+        const std::string& bytes = game->terminalBytes();
+        EXPECT_EQ(bytes.find(";2;") != std::string::npos, c.truecolor);
+        const VtCell cell = game->screen().cell(18, 1);
+        EXPECT_EQ(!cell.fg.isDefault && !cell.fg.indexed, c.truecolor);
+    }
+}
 
 // The game played blind from the terminal's keys while its standard output
 // is closed or full: it must still reach its end, with status 0.
@@ -305,46 +494,65 @@ std::vector<std::string> measuredEnvironment() {
     return {"ASAN_OPTIONS=" + asan + "quarantine_size_mb=1:thread_local_quarantine_size_kb=64"};
 }
 
-// Sends a flood in two equal halves. Once the first half has passed, the
-// game's peak memory must grow by less than the second half's size: a game
-// that kept the bytes, or the keys made of them, would grow by more.
+// One part of a flood, the bytes made from a seed.
+using FloodPart = std::function<std::string(std::size_t bytes, unsigned seed)>;
+
+// Sends a flood in three parts, each once the game has read the one before:
+// n bytes to warm up, n bytes, then 2n bytes. A game that kept the bytes, or
+// the keys made of them, would grow by about n more over the last part than
+// over the one before it; what the sanitizers' caches and quarantine add
+// does not follow the length of the input.
 class Flood {
   public:
-    Flood(PtyProcess& game, std::function<std::string(unsigned)> half)
-        : game_(game), half_(std::move(half)) {}
+    static constexpr std::size_t kPart = 2 << 20;
 
-    void send() {
-        game_.send(half_(1));
-        game_.pump(100ms);
-        afterFirst_ = statusKilobytes(game_.pid(), "VmHWM");
-        const std::string second = half_(2);
-        bytes_ = 2 * second.size();
-        game_.send(second);
+    Flood(PtyProcess& game, FloodPart part) : game_(game), part_(std::move(part)) {}
+
+    ::testing::AssertionResult send() {
+        if (auto read = sendPart(kPart, 1); !read) return read;
+        const long warm = peak();
+        if (auto read = sendPart(kPart, 2); !read) return read;
+        afterOnce_ = peak();
+        once_ = afterOnce_ - warm;
+        return sendPart(2 * kPart, 3);
     }
     // Once the game has shown it took everything.
     void expectBoundedMemory(const char* what) const {
-        const long peak = statusKilobytes(game_.pid(), "VmHWM");
-        const long limitKb = static_cast<long>(bytes_ / 2 / 1024);
-        EXPECT_LT(peak - afterFirst_, limitKb) << "peak " << peak << " kB";
-        std::cout << what << ": " << bytes_ << " bytes; peak memory " << afterFirst_
-                  << " kB after the first half, " << peak << " kB after the second\n";
+        const long twice = peak() - afterOnce_;
+        const long limitKb = static_cast<long>(kPart / 2 / 1024);
+        EXPECT_LT(twice - once_, limitKb) << "peak memory grew " << once_ << " kB over " << kPart
+                                          << " bytes and " << twice << " kB over twice as many";
+        std::cout << what << ": peak memory grew " << once_ << " kB over " << kPart << " bytes, "
+                  << twice << " kB over " << 2 * kPart << " bytes\n";
     }
 
   private:
-    PtyProcess& game_;
-    std::function<std::string(unsigned)> half_;
-    long afterFirst_ = 0;
-    std::size_t bytes_ = 0;
-};
+    long peak() const { return statusKilobytes(game_.pid(), "VmHWM"); }
+    // Waits for the game to read what was sent: by its own count of bytes read.
+    ::testing::AssertionResult sendPart(std::size_t bytes, unsigned seed) {
+        const long long before = bytesRead(game_.pid());
+        const std::string flood = part_(bytes, seed);
+        game_.send(flood);
+        const long long wanted = before + static_cast<long long>(flood.size());
+        if (game_.waitUntil([&](const VtScreen&) { return bytesRead(game_.pid()) >= wanted; },
+                            kFloodPatience))
+            return AssertionSuccess();
+        return AssertionFailure() << "the game read " << bytesRead(game_.pid()) - before << " of "
+                                  << flood.size() << " bytes";
+    }
 
-constexpr std::size_t kHalfFlood = 2 << 20;
+    PtyProcess& game_;
+    FloodPart part_;
+    long afterOnce_ = 0;
+    long once_ = 0;
+};
 
 TEST(HostileInput, KeylessBytesAtAKeyWaitLeaveItWaitingForARealKey) {
     BankFolder bank(numberedQuestions(2));
     auto game = startGame(bank, {.env = measuredEnvironment()});
     ASSERT_TRUE(reach(*game, Place::KeyWait));
-    Flood flood(*game, [](unsigned seed) { return keylessBytes(kHalfFlood, seed); });
-    flood.send();
+    Flood flood(*game, keylessBytes);
+    ASSERT_TRUE(flood.send());
     game->send("nx");
     ASSERT_TRUE(showsRow(*game, 21, kSoundNote));
     // Had the junk answered the question, the n would stand in the entry too.
@@ -359,8 +567,8 @@ TEST(HostileInput, EscapeJunkAtAKeyWaitForYOrNIsPassedOver) {
     ASSERT_TRUE(reach(*game, Place::KeyWait));
     game->send("n\r\r");
     ASSERT_TRUE(showsText(*game, kInstructionsQuestion));
-    Flood flood(*game, [](unsigned seed) { return escapeJunk(kHalfFlood, seed); });
-    flood.send();
+    Flood flood(*game, escapeJunk);
+    ASSERT_TRUE(flood.send());
     // A byte that ends the endless sequence and is no key; a letter would be
     // taken as its final byte.
     game->send("\xff");
@@ -376,15 +584,29 @@ TEST(HostileInput, RandomKeysAndJunkAtALineEntryThenItStillAnswers) {
     ASSERT_TRUE(reach(*game, Place::KeyWait));
     game->send("n");
     ASSERT_TRUE(showsRow(*game, 23, kNotesPrompt));
-    Flood flood(*game, [](unsigned seed) {
-        return randomKeys(kHalfFlood / 2, seed) + escapeJunk(kHalfFlood / 2, seed + 10);
+    Flood flood(*game, [](std::size_t bytes, unsigned seed) {
+        return randomKeys(bytes / 2, seed) + escapeJunk(bytes / 2, seed + 10);
     });
-    flood.send();
-    // Past the Esc timeout, erase whatever the entry holds and answer it.
-    game->pump(100ms);
-    game->send("\x15");
-    game->pump(100ms);
-    game->send("\x15\r");
+    ASSERT_TRUE(flood.send());
+    // The type-ahead may still be full of the flood's keys, and a key typed
+    // into a full buffer is lost: erase the entry and type a mark until the
+    // entry shows that mark alone. Then every key before it has been taken.
+    bool marked = false;
+    for (int attempt = 0; attempt < 200 && !marked; ++attempt) {
+        const std::string mark = "zq" + std::to_string(attempt);
+        game->send("\x15" + mark);
+        // The flood may have scrolled the screen: the entry's row can move.
+        marked = game->waitUntil(
+            [&](const VtScreen& screen) {
+                for (int row = 1; row <= screen.rows(); ++row) {
+                    if (screen.rowUtf8(row) == kNotesPrompt + " " + mark) return true;
+                }
+                return false;
+            },
+            1s);
+    }
+    ASSERT_TRUE(marked) << "the entry no longer answers; screen:\n" << game->screen().text();
+    game->send("\r");
     ASSERT_TRUE(game->waitUntil(
         [](const VtScreen& s) {
             return s.rowUtf8(1).find("Luma Vorn Trivia v2.1") != std::string::npos;

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <vector>
 
+#include "support/game_run.h"
 #include "support/pty_process.h"
 
 namespace lumavorn::testing {
@@ -281,10 +282,18 @@ TEST(TooSmallTerminal, NoticeUntilEnlargedThenTheWholeScreen) {
     DriverRun run({driver("renderer_driver"), "resize"});
     ASSERT_EQ(run.showsStep(0), "");
     run.process->resize(20, 60);
-    EXPECT_TRUE(run.process->waitForText(
+    // Word-wrapped to the terminal's width: the rows read as one text.
+    const std::string notice =
         "Luma Vorn Trivia needs a terminal of at least 80 x 25 characters; this one is 60 x 20. "
-        "Please enlarge it.",
-        kPatience));
+        "Please enlarge it.";
+    EXPECT_TRUE(run.process->waitUntil(
+        [&](const VtScreen& screen) {
+            std::string rows;
+            for (int r = 1; r <= screen.rows(); ++r) rows += screen.rowUtf8(r) + ' ';
+            return rows.find(notice) == 0;
+        },
+        kPatience))
+        << run.process->screen().text();
     run.process->send("p");  // the next screen waits for room
     run.process->resize(25, 80);
     EXPECT_EQ(run.showsStep(1), "");
@@ -358,11 +367,7 @@ TEST(ConsoleScreen, FatalReportWaitsForAKeyThenRestores) {
     EXPECT_TRUE(run.process->screen().contains(
         "Illegal function call in line No line number in module ZELMARK  at address 0601:0001"));
     // Keys hit right after the failure are thrown away: keep typing until one answers.
-    std::optional<ExitStatus> status;
-    for (int tries = 0; tries < 40 && !status; ++tries) {
-        run.process->send("k");
-        status = run.process->waitForExit(500ms);
-    }
+    const std::optional<ExitStatus> status = pressUntilExit(*run.process, "k", kPatience);
     ASSERT_TRUE(status);
     EXPECT_EQ(status->code, 0);
     expectCookedModes(run.process->slaveModes());

@@ -36,20 +36,23 @@ std::string nameOf(std::string_view entry) {
     return std::string(entry.substr(0, entry.find('=')));
 }
 
-// The test's environment with a known terminal type and the given entries.
+// The test's environment with a known terminal type and a UTF-8 locale,
+// unless the given entries say otherwise, and the given entries.
 std::vector<std::string> childEnvironment(const std::vector<std::string>& extra) {
-    std::vector<std::string> env{"TERM=xterm-256color"};
-    env.insert(env.end(), extra.begin(), extra.end());
-    auto overridden = [&](std::string_view entry) {
+    std::vector<std::string> env = extra;
+    auto given = [&](std::string_view entry) {
         const std::string name = nameOf(entry);
-        if (name == "COLORTERM") return true;  // only where a test asks for it
         for (const std::string& e : env) {
             if (nameOf(e) == name) return true;
         }
         return false;
     };
+    for (const char* fallback : {"TERM=xterm-256color", "LC_ALL=C.UTF-8"}) {
+        if (!given(fallback)) env.emplace_back(fallback);
+    }
     for (char** e = environ; *e != nullptr; ++e) {
-        if (!overridden(*e)) env.emplace_back(*e);
+        // COLORTERM only where a test asks for it.
+        if (!given(*e) && nameOf(*e) != "COLORTERM") env.emplace_back(*e);
     }
     return env;
 }

@@ -40,6 +40,16 @@ class MiniTerminal {
     bool syncOpen() const { return syncOpen_; }
     bool wholeScreenRegion() const { return top_ == 1 && bottom_ == rows_; }
     int bells() const { return bells_; }
+    int scrolls() const { return scrolls_; }
+    // A row's characters (ASCII only; others show as '?'), trailing blanks removed.
+    std::string rowText(int row) const {
+        std::string text;
+        for (int c = 1; c <= columns_; ++c) {
+            const char32_t ch = at(row, c).ch;
+            text += ch < 0x80 ? static_cast<char>(ch) : '?';
+        }
+        return text.substr(0, text.find_last_not_of(' ') + 1);
+    }
     const std::vector<std::string>& errors() const { return errors_; }
 
     // The PC's 24-bit colours in SGR order (red before blue), so that both
@@ -287,6 +297,7 @@ class MiniTerminal {
     }
 
     void scrollUp(int n) {
+        ++scrolls_;
         for (int r = top_; r <= bottom_; ++r) {
             for (int c = 1; c <= columns_; ++c) {
                 TermCell& to = cells_[(r - 1) * columns_ + (c - 1)];
@@ -351,6 +362,7 @@ class MiniTerminal {
     int cursorStyle_ = 0;
     bool syncOpen_ = false;
     int bells_ = 0;
+    int scrolls_ = 0;
     Mode mode_ = Mode::Ground;
     std::string sequence_;
     char32_t code_ = 0;
