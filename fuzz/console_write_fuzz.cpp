@@ -16,7 +16,7 @@
 #include "console/text_console.h"
 #include "fuzz_check.h"
 #include "terminal/frame_encoder.h"
-#include "terminal/testing/mini_terminal.h"
+#include "support/mini_terminal.h"
 
 namespace lumavorn {
 namespace {

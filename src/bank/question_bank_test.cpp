@@ -14,11 +14,13 @@
 #include <gtest/gtest.h>
 
 #include "bank/question_picker.h"
-#include "bank/scratch_folder.h"
 #include "console/messages.h"
 #include "console/program_end.h"
+#include "support/bank_folder.h"
 
 namespace lumavorn {
+
+using ::lumavorn::testing::BankFolder;
 namespace {
 
 namespace fs = std::filesystem;
@@ -65,12 +67,12 @@ std::string fatalMessage(const std::function<void()>& action) {
 
 class QuestionBankFiles : public ::testing::Test {
   protected:
-    ScratchFolder folder;
+    BankFolder folder;
     QuestionBank bank{folder.path()};
 };
 
 TEST_F(QuestionBankFiles, MissingFilesAreCreatedEmptyAndStay) {
-    folder.write("vorn1.dat", "");
+    folder.writeFile("vorn1.dat", "");
     const mode_t mask = ::umask(0);
     ::umask(mask);
 
@@ -101,17 +103,17 @@ TEST_F(QuestionBankFiles, RecordCountComesFromTheQuestionFileSizeAlone) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.questionBytes);
-        folder.write("vorn1.dat", std::string(c.questionBytes, 'Q'));
-        folder.write("vorn2.dat", std::string(c.answerBytes, 'A'));
+        folder.writeFile("vorn1.dat", std::string(c.questionBytes, 'Q'));
+        folder.writeFile("vorn2.dat", std::string(c.answerBytes, 'A'));
         EXPECT_EQ(bank.openBank(), c.count);
         bank.closeBank();
     }
 }
 
 TEST_F(QuestionBankFiles, ReadRecordSplitsTheThreeFilesIntoFields) {
-    folder.write("vorn1.dat", questionFile(3));
-    folder.write("vorn2.dat", answerFile(3, 1));
-    folder.write("vorn3.dat", answerFile(3, 3));
+    folder.writeFile("vorn1.dat", questionFile(3));
+    folder.writeFile("vorn2.dat", answerFile(3, 1));
+    folder.writeFile("vorn3.dat", answerFile(3, 3));
     ASSERT_EQ(bank.openBank(), 3.0f);
 
     for (int n : {2, 1, 3, 2}) {
@@ -128,9 +130,9 @@ TEST_F(QuestionBankFiles, ReadRecordSplitsTheThreeFilesIntoFields) {
 
 TEST_F(QuestionBankFiles, BytesPastTheEndOfAFileReadAsZero) {
     // 200 questions; the first answer file stops after 150 records and 10 bytes.
-    folder.write("vorn1.dat", questionFile(200));
-    folder.write("vorn2.dat", answerFile(150, 1) + "0123456789");
-    folder.write("vorn3.dat", answerFile(200, 3));
+    folder.writeFile("vorn1.dat", questionFile(200));
+    folder.writeFile("vorn2.dat", answerFile(150, 1) + "0123456789");
+    folder.writeFile("vorn3.dat", answerFile(200, 3));
     ASSERT_EQ(bank.openBank(), 200.0f);
 
     bank.readRecord(150);
@@ -153,9 +155,9 @@ TEST_F(QuestionBankFiles, TheFilesAreNeverChanged) {
     const std::string questions = questionFile(5) + "partial";
     const std::string first = answerFile(5, 1);
     const std::string second = answerFile(4, 3);
-    folder.write("vorn1.dat", questions);
-    folder.write("vorn2.dat", first);
-    folder.write("vorn3.dat", second);
+    folder.writeFile("vorn1.dat", questions);
+    folder.writeFile("vorn2.dat", first);
+    folder.writeFile("vorn3.dat", second);
     struct stat before {};
     ASSERT_EQ(::stat((folder / "vorn1.dat").c_str(), &before), 0);
 
@@ -165,9 +167,9 @@ TEST_F(QuestionBankFiles, TheFilesAreNeverChanged) {
         bank.closeBank();
     }
 
-    EXPECT_EQ(folder.read("vorn1.dat"), questions);
-    EXPECT_EQ(folder.read("vorn2.dat"), first);
-    EXPECT_EQ(folder.read("vorn3.dat"), second);
+    EXPECT_EQ(folder.readFile("vorn1.dat"), questions);
+    EXPECT_EQ(folder.readFile("vorn2.dat"), first);
+    EXPECT_EQ(folder.readFile("vorn3.dat"), second);
     struct stat after {};
     ASSERT_EQ(::stat((folder / "vorn1.dat").c_str(), &after), 0);
     EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
@@ -176,7 +178,7 @@ TEST_F(QuestionBankFiles, TheFilesAreNeverChanged) {
 
 TEST_F(QuestionBankFiles, CloseBankCanBeCalledOnEveryPath) {
     bank.closeBank();  // before any open
-    folder.write("vorn1.dat", questionFile(2));
+    folder.writeFile("vorn1.dat", questionFile(2));
     EXPECT_EQ(bank.openBank(), 2.0f);
     bank.closeBank();
     bank.closeBank();
@@ -220,23 +222,23 @@ TEST_F(QuestionBankFiles, LargeBanksMeetTheAskedFlagsLimit) {
 TEST_F(QuestionBankFiles, PathsThatAreNotUsableFilesAreFatal) {
     struct Case {
         std::string name;
-        std::function<void(const ScratchFolder&)> arrange;
+        std::function<void(const BankFolder&)> arrange;
     };
     const std::vector<Case> cases = {
         {"a folder as the question file",
-         [](const ScratchFolder& f) { fs::create_directory(f / "vorn1.dat"); }},
+         [](const BankFolder& f) { fs::create_directory(f / "vorn1.dat"); }},
         {"a folder as the last answer file",
-         [](const ScratchFolder& f) { fs::create_directory(f / "vorn3.dat"); }},
+         [](const BankFolder& f) { fs::create_directory(f / "vorn3.dat"); }},
         {"a pipe as the question file",
-         [](const ScratchFolder& f) { ASSERT_EQ(::mkfifo((f / "vorn1.dat").c_str(), 0644), 0); }},
+         [](const BankFolder& f) { ASSERT_EQ(::mkfifo((f / "vorn1.dat").c_str(), 0644), 0); }},
         {"a link that loops",
-         [](const ScratchFolder& f) { fs::create_symlink("vorn2.dat", f / "vorn2.dat"); }},
+         [](const BankFolder& f) { fs::create_symlink("vorn2.dat", f / "vorn2.dat"); }},
         {"a missing file that cannot be created",
-         [](const ScratchFolder& f) { fs::create_symlink("no/such/folder", f / "vorn2.dat"); }},
+         [](const BankFolder& f) { fs::create_symlink("no/such/folder", f / "vorn2.dat"); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ScratchFolder own;
+        BankFolder own;
         c.arrange(own);
         QuestionBank local(own.path());
         EXPECT_EQ(fatalMessage([&] { local.openBank(); }), messages::PathFileAccessError);
@@ -245,7 +247,7 @@ TEST_F(QuestionBankFiles, PathsThatAreNotUsableFilesAreFatal) {
 
 TEST_F(QuestionBankFiles, AnUnreadableFileIsFatal) {
     if (::geteuid() == 0) GTEST_SKIP() << "root reads any file; the other faults cover this";
-    folder.write("vorn2.dat", "");
+    folder.writeFile("vorn2.dat", "");
     fs::permissions(folder / "vorn2.dat", fs::perms::none);
     EXPECT_EQ(fatalMessage([&] { bank.openBank(); }), messages::PathFileAccessError);
 }
@@ -254,7 +256,7 @@ TEST_F(QuestionBankFiles, AFailedReadIsFatal) {
     // Reading the start of a process's own memory image fails with EIO,
     // even for root.
     if (!fs::exists("/proc/self/mem")) GTEST_SKIP() << "no /proc";
-    folder.write("vorn1.dat", questionFile(1));
+    folder.writeFile("vorn1.dat", questionFile(1));
     fs::create_symlink("/proc/self/mem", folder / "vorn2.dat");
     bank.openBank();
     EXPECT_EQ(fatalMessage([&] { bank.readRecord(1); }), messages::PathFileAccessError);
@@ -279,7 +281,7 @@ class DescriptorsExhausted {
 };
 
 TEST_F(QuestionBankFiles, NoDescriptorLeftIsTooManyFilesOnlyWhenCreating) {
-    folder.write("vorn1.dat", questionFile(1));
+    folder.writeFile("vorn1.dat", questionFile(1));
     std::string existing;
     std::string missing;
     {

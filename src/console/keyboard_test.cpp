@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "console/console_test_support.h"
+#include "support/console.h"
 #include "console/messages.h"
 
 namespace lumavorn {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "console/console_test_support.h"
+#include "support/console.h"
 #include "console/messages.h"
 #include "console/text_console.h"
 

@@ -29,7 +29,7 @@ void answerRight(GameRig& rig, int questions, std::string_view lastReply) {
         rig.when(8, ">> ").andThen([&rig](const Screen& s) {
             const std::string question = rowTrimmed(s, 4);
             for (const BankQuestion& q : kBank) {
-                if (question.rfind(q.question.substr(0, 40), 0) == 0) rig.type(q.answers[0]);
+                if (question.rfind(q.text.substr(0, 40), 0) == 0) rig.type(q.answers[0]);
             }
             rig.type("\r");
         });

@@ -100,7 +100,7 @@ TEST_P(EmptyBankEnd, ShowsDataFileIsEmptyAndEndsWithoutWaiting) {
     const EmptyBank& c = GetParam();
     GameRig rig;
     for (std::string_view name : c.removed) std::filesystem::remove(rig.folder / name);
-    if (c.emptyQuestionFile) rig.folder.write("vorn1.dat", "");
+    if (c.emptyQuestionFile) rig.folder.writeFile("vorn1.dat", "");
     rig.when(18, "Do you want sound?").type(c.soundKey);
     rig.when(23, "Press enter to continue").type("\r");
 
@@ -139,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ShortBank, APartialRecordGoesStraightToTheExhaustedEnd) {
     GameRig rig;
-    rig.folder.write("vorn1.dat", std::string(100, 'Q'));
+    rig.folder.writeFile("vorn1.dat", std::string(100, 'Q'));
     bool questionShown = false;
     rig.screen.everyPresent = [&](const Screen& s) {
         questionShown = questionShown || rowHolds(s, 1, "Question:");
@@ -160,7 +160,7 @@ TEST(ShortBank, APartialRecordGoesStraightToTheExhaustedEnd) {
 // ---- the question cycle ----
 
 TEST(QuestionCycle, AWholeBankAsksEveryRecordOnceThenShowsTheExhaustedEnd) {
-    GameRig rig(numberedQuestions(20));
+    GameRig rig(numberedQuestions(20, "A"));
     rig.throughOpening();
     std::vector<Asked> asked;
     answerQuestions(rig, std::vector<bool>(20, true), "\r", asked);
@@ -187,7 +187,7 @@ TEST(QuestionCycle, AWholeBankAsksEveryRecordOnceThenShowsTheExhaustedEnd) {
 }
 
 TEST(QuestionCycle, ABankOfOneRecordAsksItOnceThenClearsForTheExhaustedEnd) {
-    GameRig rig(numberedQuestions(1));
+    GameRig rig(numberedQuestions(1, "A"));
     rig.throughOpening();
     std::vector<Asked> asked;
     answerQuestions(rig, {true}, "\r", asked);
@@ -226,7 +226,7 @@ TEST(QuestionCycle, EndingCountsTheQuestionJustAnswered) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.score);
-        GameRig rig(numberedQuestions(12));
+        GameRig rig(numberedQuestions(12, "A"));
         rig.throughOpening();
         std::vector<bool> right(static_cast<std::size_t>(c.answered), false);
         std::fill_n(right.begin(), c.correct, true);

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "console/console_test_support.h"
+#include "support/console.h"
 
 namespace lumavorn::testing {
 namespace {

@@ -1,4 +1,5 @@
 #include "launch/front_door.h"
+#include "support/bank_folder.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -6,9 +7,10 @@
 #include <set>
 #include <sstream>
 
-#include "bank/scratch_folder.h"
 
 namespace lumavorn::launch {
+
+using ::lumavorn::testing::BankFolder;
 namespace {
 
 namespace fs = std::filesystem;
@@ -129,9 +131,9 @@ TEST(BankChoice, FirstFolderThatHoldsABankInOrder) {
 }
 
 TEST(BankChoice, AnyEntryNamedLikeTheQuestionFileCounts) {
-    ScratchFolder folder;
+    BankFolder folder;
     EXPECT_FALSE(holdsQuestionFile(folder.path()));
-    folder.write("vorn2.dat", "");
+    folder.writeFile("vorn2.dat", "");
     EXPECT_FALSE(holdsQuestionFile(folder.path())) << "only the question file decides";
     // A dangling link is still the bank's file: the game reports it, the
     // front door must not look elsewhere.
@@ -168,7 +170,7 @@ DoorRun knock(const fs::path& from, std::vector<std::string> args) {
 }
 
 TEST(FrontDoor, AnswersAndRefusesWithoutEnteringAnyFolder) {
-    ScratchFolder here;
+    BankFolder here;
     const DoorRun help = knock(here.path(), {"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out.rfind("usage: lumavorn [--bank DIR]\n", 0), 0u) << help.out;
@@ -189,9 +191,9 @@ TEST(FrontDoor, AnswersAndRefusesWithoutEnteringAnyFolder) {
 }
 
 TEST(FrontDoor, EntersTheChosenFolder) {
-    ScratchFolder here;
-    ScratchFolder elsewhere;
-    here.write("vorn1.dat", "");
+    BankFolder here;
+    BankFolder elsewhere;
+    here.writeFile("vorn1.dat", "");
     EXPECT_EQ(knock(here.path(), {}).status, std::nullopt);
     EXPECT_EQ(knock(here.path(), {}).endedIn, here.path());
     const DoorRun given = knock(here.path(), {"--bank", elsewhere.path().string()});
@@ -200,8 +202,8 @@ TEST(FrontDoor, EntersTheChosenFolder) {
 }
 
 TEST(FrontDoor, AGivenFolderThatCannotBeEnteredIsAnError) {
-    ScratchFolder here;
-    here.write("plain-file", "");
+    BankFolder here;
+    here.writeFile("plain-file", "");
     for (const fs::path& bad : {here / "no-such-folder", here / "plain-file"}) {
         SCOPED_TRACE(bad.string());
         const DoorRun run = knock(here.path(), {"--bank", bad.string()});

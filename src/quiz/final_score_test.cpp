@@ -35,7 +35,7 @@ class FinalScore : public ::testing::TestWithParam<EndScreen> {};
 
 TEST_P(FinalScore, ScoreVerdictAndPromptInTheirRows) {
     const EndScreen& c = GetParam();
-    GameRig rig(numberedQuestions(20));
+    GameRig rig(numberedQuestions(20, "A"));
     prepare(rig, c.questionNumber, c.correct);
     if (c.kind == EndPath::EndRequested) {
         // The last question's screen is still there: this end clears it.

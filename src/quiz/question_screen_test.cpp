@@ -68,7 +68,7 @@ TEST(QuestionScreen, OneLineAnswerLayout) {
     ASSERT_TRUE(shot.has_value());
     const Screen& s = *shot;
 
-    const std::string question = padded(kLongQuestion, 128);
+    const std::string question = blankFilled(kLongQuestion, kRecordBytes);
     EXPECT_TRUE(showsExactly(s, {
                                     {1, 1, header(7, 3)},
                                     {4, 1, question.substr(0, 80)},

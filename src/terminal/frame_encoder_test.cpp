@@ -9,7 +9,7 @@
 #include <string>
 
 #include "console/cp437.h"
-#include "terminal/testing/mini_terminal.h"
+#include "support/mini_terminal.h"
 
 namespace lumavorn {
 namespace {

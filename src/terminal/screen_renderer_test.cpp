@@ -9,7 +9,7 @@
 #include <future>
 #include <string>
 
-#include "terminal/testing/mini_terminal.h"
+#include "support/mini_terminal.h"
 
 namespace lumavorn {
 namespace {

@@ -18,10 +18,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "bank/scratch_folder.h"
 #include "tools/bank_tool.h"
+#include "support/bank_folder.h"
 
 namespace lumavorn::banktool {
+
+using ::lumavorn::testing::BankFolder;
 namespace {
 
 namespace fs = std::filesystem;
@@ -78,9 +80,9 @@ TEST(BankWriteFailure, ARenameThatFailsPutsTheOldBankBack) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ScratchFolder folder;
+        BankFolder folder;
         if (c.oldBank) {
-            for (std::string_view name : kBankFileNames) folder.write(name, "old");
+            for (std::string_view name : kBankFileNames) folder.writeFile(name, "old");
         }
         int calls = 0;
         const BankWrite result =
@@ -92,13 +94,13 @@ TEST(BankWriteFailure, ARenameThatFailsPutsTheOldBankBack) {
             const std::string_view name = kBankFileNames[k];
             EXPECT_EQ(result.replaced[k], c.replacedAfter[k]) << name;
             if (c.replacedAfter[k]) {
-                EXPECT_EQ(folder.read(name), kNewBank[k]) << name;
+                EXPECT_EQ(folder.readFile(name), kNewBank[k]) << name;
                 ASSERT_FALSE(result.keptOld[k].empty()) << name;
                 EXPECT_EQ(result.keptOld[k].parent_path(), folder.path());
-                EXPECT_EQ(folder.read(result.keptOld[k].filename().string()), "old") << name;
+                EXPECT_EQ(folder.readFile(result.keptOld[k].filename().string()), "old") << name;
                 kept.push_back(result.keptOld[k].filename().string());
             } else if (c.oldBank) {
-                EXPECT_EQ(folder.read(name), "old") << name;
+                EXPECT_EQ(folder.readFile(name), "old") << name;
             } else {
                 EXPECT_FALSE(fs::exists(folder / name)) << name;
             }
@@ -127,14 +129,14 @@ TEST(BankWriteFailure, ARenameThatFailsPutsTheOldBankBack) {
 }
 
 TEST(BankWriteFailure, AWriteThatSucceedsLeavesOnlyTheThreeNewFiles) {
-    ScratchFolder folder;
-    for (std::string_view name : kBankFileNames) folder.write(name, "old");
+    BankFolder folder;
+    for (std::string_view name : kBankFileNames) folder.writeFile(name, "old");
     int calls = 0;
     const BankWrite result = writeBankFolder(folder.path(), kNewBank, failingAt({}, calls));
     ASSERT_EQ(result.error, "");
     EXPECT_EQ(calls, 3);
     for (std::size_t k = 0; k < kBankFileNames.size(); ++k) {
-        EXPECT_EQ(folder.read(kBankFileNames[k]), kNewBank[k]);
+        EXPECT_EQ(folder.readFile(kBankFileNames[k]), kNewBank[k]);
     }
     EXPECT_EQ(namesIn(folder.path()),
               (std::vector<std::string>{"vorn1.dat", "vorn2.dat", "vorn3.dat"}));
@@ -152,13 +154,13 @@ TEST(BankWriteFailure, CheckWarnsAboutFilesOfABuildThatDidNotFinish) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        ScratchFolder folder;
+        BankFolder folder;
         for (std::size_t k = 0; k < kBankFileNames.size(); ++k) {
-            folder.write(kBankFileNames[k], kNewBank[k]);
+            folder.writeFile(kBankFileNames[k], kNewBank[k]);
         }
-        folder.write("vorn1.dat.notes.txt", "an author's own file");
+        folder.writeFile("vorn1.dat.notes.txt", "an author's own file");
         EXPECT_THAT(checkOutput(folder.path()), Not(HasSubstr("did not finish")));
-        folder.write(c.file, "old");
+        folder.writeFile(c.file, "old");
         const std::string said = checkOutput(folder.path());
         EXPECT_THAT(said, HasSubstr(folder.path().string() + ": warning: " + c.says)) << said;
     }
@@ -202,9 +204,9 @@ TEST(BankWriteAsAnotherUser, RefusedBeforeAnyRenameOrWrittenWithCopiesKeptAside)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ScratchFolder folder;
-        folder.write("questions.txt", "Q: Which way is up?\nA: UP\n");
-        for (std::string_view name : kBankFileNames) folder.write(name, "old");
+        BankFolder folder;
+        folder.writeFile("questions.txt", "Q: Which way is up?\nA: UP\n");
+        for (std::string_view name : kBankFileNames) folder.writeFile(name, "old");
         for (std::string_view name : {"questions.txt", "vorn1.dat", "vorn2.dat", "vorn3.dat"}) {
             ASSERT_EQ(::chmod((folder / name).c_str(), 0644), 0);
         }
@@ -222,7 +224,7 @@ TEST(BankWriteAsAnotherUser, RefusedBeforeAnyRenameOrWrittenWithCopiesKeptAside)
             EXPECT_THAT(said, HasSubstr("nothing written"));
         }
         for (std::string_view name : kBankFileNames) {
-            EXPECT_EQ(folder.read(name) != "old", c.written) << name;
+            EXPECT_EQ(folder.readFile(name) != "old", c.written) << name;
         }
         EXPECT_EQ(namesIn(folder.path()), (std::vector<std::string>{"questions.txt", "vorn1.dat",
                                                                     "vorn2.dat", "vorn3.dat"}));

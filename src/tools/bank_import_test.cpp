@@ -5,12 +5,14 @@
 
 #include <sstream>
 
-#include "bank/scratch_folder.h"
 #include "tools/bank_files.h"
 #include "tools/bank_source.h"
 #include "tools/bank_tool.h"
+#include "support/bank_folder.h"
 
 namespace lumavorn::banktool {
+
+using ::lumavorn::testing::BankFolder;
 namespace {
 
 using ::testing::HasSubstr;
@@ -275,7 +277,7 @@ TEST(ImportRoundTrip, EveryQuestionAndAnswerSurvives) {
     ASSERT_TRUE(parsed.errors.empty()) << parsed.errors[0].message;
     std::vector<QuestionRecord> built;
     for (const SourceQuestion& q : parsed.questions) built.push_back(q.record);
-    ScratchFolder folder;
+    BankFolder folder;
     ASSERT_EQ(writeBankFolder(folder.path(), imageOf(built)).error, "");
     const LoadedFolder read = readBankFolder(folder.path(), 1 << 20);
     ASSERT_EQ(read.error, "");
@@ -312,11 +314,11 @@ ToolRun tool(const std::vector<std::string>& args) {
 }
 
 TEST(ImportCommand, ExitStatusSourceAndReport) {
-    ScratchFolder folder;
-    folder.write("good.csv", "Q1?,yes\n");
-    folder.write("bad.csv", "Q1?,YES\n,ORPHAN\n");
-    folder.write("tabs.tsv", "Q1?\tA, B\n");
-    folder.write("tabs.txt", "Q1?\tA, B\n");
+    BankFolder folder;
+    folder.writeFile("good.csv", "Q1?,yes\n");
+    folder.writeFile("bad.csv", "Q1?,YES\n,ORPHAN\n");
+    folder.writeFile("tabs.tsv", "Q1?\tA, B\n");
+    folder.writeFile("tabs.txt", "Q1?\tA, B\n");
     const std::string dir = folder.path().string() + "/";
 
     const ToolRun good = tool({"import", dir + "good.csv", dir + "good.txt"});
@@ -324,7 +326,7 @@ TEST(ImportCommand, ExitStatusSourceAndReport) {
     EXPECT_EQ(good.out, "");
     EXPECT_THAT(good.err, HasSubstr(dir + "good.csv: row 1, column 2: upper-cased"));
     EXPECT_THAT(good.err, HasSubstr("imported 1 questions"));
-    EXPECT_EQ(folder.read("good.txt"), "# 1 questions\n\nQ: Q1?\nA: YES\n");
+    EXPECT_EQ(folder.readFile("good.txt"), "# 1 questions\n\nQ: Q1?\nA: YES\n");
 
     const ToolRun bad = tool({"import", dir + "bad.csv"});
     EXPECT_EQ(bad.status, 1);
@@ -343,7 +345,7 @@ TEST(ImportCommand, ExitStatusSourceAndReport) {
     EXPECT_EQ(tool({"import", dir + "good.csv", dir + "no-such-folder/out.txt"}).status, 2);
     const ToolRun over = tool({"import", dir + "good.csv", dir + "good.csv"});
     EXPECT_EQ(over.status, 2);
-    EXPECT_EQ(folder.read("good.csv"), "Q1?,yes\n") << "the table is never overwritten";
+    EXPECT_EQ(folder.readFile("good.csv"), "Q1?,yes\n") << "the table is never overwritten";
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "tools/bank_test_records.h"
+#include "support/bank_records.h"
 
 namespace lumavorn::banktool {
 namespace {

@@ -14,10 +14,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "bank/scratch_folder.h"
 #include "tools/bank_source.h"
+#include "support/bank_folder.h"
 
 namespace lumavorn::banktool {
+
+using ::lumavorn::testing::BankFolder;
 namespace {
 
 namespace fs = std::filesystem;
@@ -63,30 +65,30 @@ class BankTool : public ::testing::Test {
     std::string path(std::string_view name) const { return (folder / name).string(); }
     void writeOldBank() const {
         for (std::string_view name : {"vorn1.dat", "vorn2.dat", "vorn3.dat"}) {
-            folder.write(name, "old " + std::string(name));
+            folder.writeFile(name, "old " + std::string(name));
         }
     }
     void expectOldBank() const {
         for (std::string_view name : {"vorn1.dat", "vorn2.dat"}) {
-            EXPECT_EQ(folder.read(name), "old " + std::string(name));
+            EXPECT_EQ(folder.readFile(name), "old " + std::string(name));
         }
         EXPECT_THAT(leftoverTemporaries(folder.path()), ::testing::IsEmpty());
     }
 
-    ScratchFolder folder;
+    BankFolder folder;
 };
 
 TEST_F(BankTool, BuildWritesTheRecordsByteForByte) {
-    folder.write("questions.txt", kSource);
+    folder.writeFile("questions.txt", kSource);
     const ToolRun result = run({"build", path("questions.txt")});
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_THAT(result.out, HasSubstr("wrote 2 questions"));
 
-    EXPECT_EQ(folder.read("vorn1.dat"), padded("Which way is up?", 128) + std::string(79, 'L') +
+    EXPECT_EQ(folder.readFile("vorn1.dat"), padded("Which way is up?", 128) + std::string(79, 'L') +
                                             " " + padded("END OF THE LONG QUESTION", 48));
-    EXPECT_EQ(folder.read("vorn2.dat"),
+    EXPECT_EQ(folder.readFile("vorn2.dat"),
               padded("NORTH", 64) + padded("UP", 64) + padded("RED  SEA", 64) + padded("", 64));
-    EXPECT_EQ(folder.read("vorn3.dat"),
+    EXPECT_EQ(folder.readFile("vorn3.dat"),
               padded("", 64) + padded("", 64) + padded("3", 64) + padded("", 64));
     struct stat info {};
     ASSERT_EQ(::stat(path("vorn1.dat").c_str(), &info), 0);
@@ -94,7 +96,7 @@ TEST_F(BankTool, BuildWritesTheRecordsByteForByte) {
 }
 
 TEST_F(BankTool, BuildReplacesTheOldFilesWholeAndLeavesNoTemporaries) {
-    folder.write("questions.txt", kSource);
+    folder.writeFile("questions.txt", kSource);
     writeOldBank();
     // A reader holding the old file keeps seeing it whole: the new file is
     // a different file renamed into place, not the old one rewritten.
@@ -104,9 +106,9 @@ TEST_F(BankTool, BuildReplacesTheOldFilesWholeAndLeavesNoTemporaries) {
     ASSERT_EQ(run({"build", path("questions.txt"), path("out")}).status, 0);
     ASSERT_EQ(run({"build", path("questions.txt")}).status, 0);
 
-    EXPECT_EQ(folder.read("held-by-a-reader"), "old vorn1.dat");
-    EXPECT_EQ(folder.read("vorn1.dat"), folder.read("out/vorn1.dat"));
-    EXPECT_EQ(folder.read("vorn1.dat").size(), 256u);
+    EXPECT_EQ(folder.readFile("held-by-a-reader"), "old vorn1.dat");
+    EXPECT_EQ(folder.readFile("vorn1.dat"), folder.readFile("out/vorn1.dat"));
+    EXPECT_EQ(folder.readFile("vorn1.dat").size(), 256u);
     EXPECT_THAT(leftoverTemporaries(folder.path()), ::testing::IsEmpty());
     EXPECT_THAT(leftoverTemporaries(folder / "out"), ::testing::IsEmpty());
 }
@@ -130,17 +132,17 @@ TEST_F(BankTool, AFailedBuildLeavesTheOldFiles) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ScratchFolder own;
-        own.write("questions.txt", c.source);
-        for (std::string_view name : {"vorn1.dat", "vorn2.dat"}) own.write(name, "old");
+        BankFolder own;
+        own.writeFile("questions.txt", c.source);
+        for (std::string_view name : {"vorn1.dat", "vorn2.dat"}) own.writeFile(name, "old");
         if (c.thirdFileIsAFolder) fs::create_directory(own / "vorn3.dat");
 
         const ToolRun result = run({"build", (own / "questions.txt").string()});
         EXPECT_EQ(result.status, c.status);
         EXPECT_THAT(result.err, HasSubstr(c.message));
         EXPECT_THAT(result.err, HasSubstr("nothing written"));
-        EXPECT_EQ(own.read("vorn1.dat"), "old");
-        EXPECT_EQ(own.read("vorn2.dat"), "old");
+        EXPECT_EQ(own.readFile("vorn1.dat"), "old");
+        EXPECT_EQ(own.readFile("vorn2.dat"), "old");
         EXPECT_THAT(leftoverTemporaries(own.path()), ::testing::IsEmpty());
     }
 }
@@ -178,10 +180,10 @@ TEST_F(BankTool, CheckReportsEachProblemWithItsPlace) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ScratchFolder bank;
+        BankFolder bank;
         for (std::size_t k = 0; k < 3; ++k) {
             if (!c.files[k].empty())
-                bank.write("vorn" + std::to_string(k + 1) + ".dat", c.files[k]);
+                bank.writeFile("vorn" + std::to_string(k + 1) + ".dat", c.files[k]);
         }
         const ToolRun result = run({"check", bank.path().string()});
         EXPECT_EQ(result.status, c.status) << result.out << result.err;
@@ -190,8 +192,8 @@ TEST_F(BankTool, CheckReportsEachProblemWithItsPlace) {
 }
 
 TEST_F(BankTool, CheckReadsSourcesToo) {
-    folder.write("good.txt", kSource);
-    folder.write("bad.txt", "Q: Which way is up?\nA: NORTH\nA:  UP\n");
+    folder.writeFile("good.txt", kSource);
+    folder.writeFile("bad.txt", "Q: Which way is up?\nA: NORTH\nA:  UP\n");
     const ToolRun good = run({"check", path("good.txt")});
     const ToolRun bad = run({"check", path("bad.txt")});
     EXPECT_EQ(good.status, 0);
@@ -201,7 +203,7 @@ TEST_F(BankTool, CheckReadsSourcesToo) {
 }
 
 TEST_F(BankTool, ShowLaysTheQuestionOutInScreenRows) {
-    folder.write("questions.txt", kSource);
+    folder.writeFile("questions.txt", kSource);
     const ToolRun result = run({"show", path("questions.txt"), "2"});
     ASSERT_EQ(result.status, 0) << result.err;
     const std::string rule = "+" + std::string(80, '-') + "+\n";
@@ -213,7 +215,7 @@ TEST_F(BankTool, ShowLaysTheQuestionOutInScreenRows) {
 }
 
 TEST_F(BankTool, TryJudgesWithTheGameRules) {
-    folder.write("questions.txt", kSource);
+    folder.writeFile("questions.txt", kSource);
     struct Case {
         std::string question;
         std::string answer;
@@ -251,7 +253,7 @@ TEST_F(BankTool, TryJudgesWithTheGameRules) {
 }
 
 TEST_F(BankTool, BadUsageAndMissingFilesAreTrouble) {
-    folder.write("questions.txt", kSource);
+    folder.writeFile("questions.txt", kSource);
     const std::vector<std::vector<std::string>> cases = {
         {},
         {"bake", path("questions.txt")},
@@ -286,24 +288,24 @@ TEST_F(BankTool, BuildDecompileBuildGivesTheSameFiles) {
                                "A: CAF\xC3\x89  AU LAIT\n";
     fs::create_directory(folder / "first");
     fs::create_directory(folder / "second");
-    folder.write("first/questions.txt", source);
+    folder.writeFile("first/questions.txt", source);
     ASSERT_EQ(run({"build", path("first/questions.txt")}).status, 0);
 
     const ToolRun decompiled = run({"decompile", path("first")});
     ASSERT_EQ(decompiled.status, 0) << decompiled.err;
-    folder.write("second/questions.txt", decompiled.out);
+    folder.writeFile("second/questions.txt", decompiled.out);
     const ToolRun rebuilt = run({"build", path("second/questions.txt")});
     ASSERT_EQ(rebuilt.status, 0) << rebuilt.err;
 
     for (std::string name : {"vorn1.dat", "vorn2.dat", "vorn3.dat"}) {
-        EXPECT_EQ(folder.read("second/" + name), folder.read("first/" + name)) << name;
+        EXPECT_EQ(folder.readFile("second/" + name), folder.readFile("first/" + name)) << name;
     }
-    EXPECT_EQ(folder.read("first/vorn1.dat").size(), 3u * 128);
+    EXPECT_EQ(folder.readFile("first/vorn1.dat").size(), 3u * 128);
 }
 
 TEST_F(BankTool, DecompileRefusesZeroBytes) {
-    folder.write("vorn1.dat", padded("WHO?", 128));
-    folder.write("vorn2.dat", "");
+    folder.writeFile("vorn1.dat", padded("WHO?", 128));
+    folder.writeFile("vorn2.dat", "");
     const ToolRun result = run({"decompile", folder.path().string()});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "");
@@ -314,8 +316,8 @@ TEST_F(BankTool, DecompileRefusesZeroBytes) {
 TEST(BankToolProgram, ExitStatusTellsTheOutcome) {
     const char* buildDir = std::getenv("LUMAVORN_BUILD_DIR");
     if (buildDir == nullptr) GTEST_SKIP() << "LUMAVORN_BUILD_DIR is not set";
-    ScratchFolder folder;
-    folder.write("questions.txt", kSource);
+    BankFolder folder;
+    folder.writeFile("questions.txt", kSource);
     const std::string tool = (fs::path(buildDir) / "lumavorn-bank").string();
     const std::string source = (folder / "questions.txt").string();
     auto status = [&](const std::string& args) {
@@ -339,14 +341,14 @@ TEST(ShippedBank, IsBuiltFromItsSourceAndPassesTheCheck) {
     if (!fs::exists(data / "questions.txt") || !fs::exists(data / "vorn1.dat")) {
         GTEST_SKIP() << "no shipped bank in " << data;
     }
-    ScratchFolder rebuilt;
+    BankFolder rebuilt;
     ToolRun built = run({"build", (data / "questions.txt").string(), rebuilt.path().string()});
     ASSERT_EQ(built.status, 0) << built.err;
     for (std::string name : {"vorn1.dat", "vorn2.dat", "vorn3.dat"}) {
         std::ifstream in(data / name, std::ios::binary);
         const std::string bytes{std::istreambuf_iterator<char>(in),
                                 std::istreambuf_iterator<char>()};
-        EXPECT_EQ(rebuilt.read(name), bytes)
+        EXPECT_EQ(rebuilt.readFile(name), bytes)
             << name << " differs from what data/questions.txt builds";
     }
     const ToolRun checked = run({"check", data.string()});
@@ -445,17 +447,17 @@ TEST_F(BankTool, CheckHonoursReviewNotesOfTheSourceBeside) {
     const std::string source =
         "Q: Which union of nine worlds is it?\nA: COMPACT\n\n"
         "Q: How many worlds?\nA: 9\nA: NINE\n";
-    folder.write("questions.txt", source);
+    folder.writeFile("questions.txt", source);
     ASSERT_EQ(run({"build", path("questions.txt")}).status, 0);
     EXPECT_THAT(run({"check", folder.path().string()}).out,
                 HasSubstr("vorn1.dat: record 1: warning: gives away question 2"));
 
-    folder.write("questions.txt", "# reviewed: 1 2 asked the other way round\n" + source);
+    folder.writeFile("questions.txt", "# reviewed: 1 2 asked the other way round\n" + source);
     const ToolRun reviewed = run({"check", folder.path().string()});
     EXPECT_THAT(reviewed.out, HasSubstr("0 errors, 0 warnings")) << reviewed.out;
     EXPECT_THAT(run({"check", path("questions.txt")}).out, HasSubstr("0 errors, 0 warnings"));
 
-    folder.write("questions.txt", "# reviewed: 1 2 asked the other way round\n" + source +
+    folder.writeFile("questions.txt", "# reviewed: 1 2 asked the other way round\n" + source +
                                       "\nQ: A third question?\nA: THIRD\n");
     const ToolRun stale = run({"check", folder.path().string()});
     EXPECT_THAT(stale.out, HasSubstr("does not build these files: its review notes are not used"));

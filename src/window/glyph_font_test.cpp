@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "bank/scratch_folder.h"
 #include "console/cp437.h"
+#include "support/bank_folder.h"
 
 namespace lumavorn {
+
+using ::lumavorn::testing::BankFolder;
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -162,7 +164,7 @@ TEST(Cp437FontTest, TakesEachGlyphFromTheFirstFontThatHasIt) {
 
 class FontFileTest : public ::testing::Test {
   protected:
-    ScratchFolder folder;
+    BankFolder folder;
 
     void writeGzip(const std::string& name, const Bytes& bytes) {
         gzFile file = gzopen((folder / name).c_str(), "wb");
@@ -171,7 +173,7 @@ class FontFileTest : public ::testing::Test {
         gzclose(file);
     }
     void writePlain(const std::string& name, const Bytes& bytes) {
-        folder.write(name, std::string(bytes.begin(), bytes.end()));
+        folder.writeFile(name, std::string(bytes.begin(), bytes.end()));
     }
     // A font with every glyph of code page 437.
     static std::vector<GlyphEntry> fullSet() {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "console/console_test_support.h"
+#include "support/console.h"
 #include "console/key_codes.h"
 #include "state/game_state.h"
 #include "hotkeys/hot_keys.h"

@@ -7,7 +7,7 @@
 #include "console/messages.h"
 #include "game/texts.h"
 #include "quiz/quiz_texts.h"
-#include "window/window_test_support.h"
+#include "support/window.h"
 
 // The D-Bus library keeps an allocation of its own for the life of the
 // process once SDL has looked for a session bus; it is not ours to free.

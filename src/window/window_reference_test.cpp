@@ -6,7 +6,8 @@
 #include "console/cp437.h"
 #include "support/game_test_rig.h"
 #include "support/reference_screen.h"
-#include "window/window_test_support.h"
+#include "support/window.h"
+#include "support/bank_folder.h"
 
 namespace lumavorn::testing {
 namespace {
@@ -53,7 +54,7 @@ bool answerRight(WindowControl& control, int n) {
     if (!rowShows(control, 8, ">> ")) return false;
     const std::string question = rowTrimmed(control.screen(), 4);
     for (const BankQuestion& q : kReferenceBank) {
-        if (question.rfind(q.question.substr(0, 40), 0) == 0) type(control, q.answers[0]);
+        if (question.rfind(q.text.substr(0, 40), 0) == 0) type(control, q.answers[0]);
     }
     enter(control);
     return rowShows(control, 21, "Press enter to continue, or");
@@ -112,7 +113,7 @@ const ReferenceCase kCases[] = {
 class WindowReferenceTest : public WindowGameTest,
                             public ::testing::WithParamInterface<ReferenceCase> {
   protected:
-    ScratchFolder bank;
+    BankFolder bank;
 };
 
 TEST_P(WindowReferenceTest, ShowsTheSavedScreenCellForCell) {
@@ -120,7 +121,7 @@ TEST_P(WindowReferenceTest, ShowsTheSavedScreenCellForCell) {
     std::string why;
     const auto reference = loadReference(c.name, why);
     if (!reference) GTEST_SKIP() << why;
-    writeBank(bank, kReferenceBank);
+    bank.writeBank(kReferenceBank);
     options_.bankFolder = bank.path();
     options_.timeOfDay = [] { return TimeOfDay{12, 0, 0, 0}; };
     const int status = play([&](WindowControl& control) {

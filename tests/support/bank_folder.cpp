@@ -7,11 +7,10 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "bank/question_bank.h"
+
 namespace lumavorn::testing {
 namespace {
-
-constexpr std::size_t kRecordBytes = 128;
-constexpr std::size_t kAnswerBytes = 64;
 
 std::filesystem::path makeTemporaryFolder() {
     std::string pattern =
@@ -60,11 +59,12 @@ std::string answerFileBytes(const std::vector<BankQuestion>& questions, int answ
     return bytes;
 }
 
-std::vector<BankQuestion> numberedQuestions(int count) {
+std::vector<BankQuestion> numberedQuestions(int count, std::string_view answerPrefix) {
     std::vector<BankQuestion> questions;
     for (int n = 1; n <= count; ++n) {
         const std::string number = std::to_string(n);
-        questions.push_back({"Question " + number + "?", {"ANSWER " + number, "", "", ""}});
+        questions.push_back(
+            {"Question " + number + "?", {std::string(answerPrefix) + number, "", "", ""}});
     }
     return questions;
 }

@@ -1,7 +1,8 @@
 #pragma once
-// A temporary folder holding a question bank (vorn1.dat, vorn2.dat,
-// vorn3.dat) written from a list of questions, for tests that run the real
-// game in it. The folder and everything in it go when the object goes.
+// The test kit's one temporary folder: empty, or holding a question bank
+// (vorn1.dat, vorn2.dat, vorn3.dat) written from a list of questions, for
+// tests that need real files or run the real game in it. The folder and
+// everything in it go when the object goes.
 #include <array>
 #include <cstddef>
 #include <filesystem>
@@ -24,8 +25,9 @@ std::string questionFileBytes(const std::vector<BankQuestion>& questions);
 // answerPair 0: answers 1 and 2 (vorn2.dat); 1: answers 3 and 4 (vorn3.dat).
 std::string answerFileBytes(const std::vector<BankQuestion>& questions, int answerPair);
 
-// count questions "Question n?" whose only acceptable answer is "ANSWER n".
-std::vector<BankQuestion> numberedQuestions(int count);
+// count questions "Question n?" whose only acceptable answer is answerPrefix
+// followed by n ("ANSWER 1", or "A1" with the prefix "A").
+std::vector<BankQuestion> numberedQuestions(int count, std::string_view answerPrefix = "ANSWER ");
 
 // The soak: the most questions the game can ask, every one answered by the
 // same word, and the keys that answer one of them right and go on.

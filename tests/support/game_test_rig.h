@@ -21,11 +21,11 @@
 
 #include "bank/question_bank.h"
 #include "bank/random_generator.h"
-#include "bank/scratch_folder.h"
-#include "console/console_test_support.h"
+#include "support/console.h"
 #include "game/game_assembly.h"
 #include "game/run_game.h"
 #include "state/game_context.h"
+#include "support/bank_folder.h"
 #include "sound/music_player.h"
 #include "sound/note_queue.h"
 #include "sound/offline_host.h"
@@ -43,40 +43,6 @@ inline std::ostream& operator<<(std::ostream& out, const GameEnd& end) {
 }  // namespace lumavorn
 
 namespace lumavorn::testing {
-
-// One record of a test bank, as the player would read it.
-struct BankQuestion {
-    std::string question;
-    std::array<std::string, 4> answers;
-};
-
-// text cut or padded with blanks to width bytes, as the record files hold it.
-inline std::string padded(std::string_view text, std::size_t width) {
-    std::string field(text.substr(0, width));
-    field.resize(width, ' ');
-    return field;
-}
-
-// vorn1.dat .. vorn3.dat holding the questions in order (record 1 first).
-inline void writeBank(const ScratchFolder& folder, const std::vector<BankQuestion>& questions) {
-    std::array<std::string, 3> files;
-    for (const BankQuestion& q : questions) {
-        files[0] += padded(q.question, kRecordBytes);
-        files[1] += padded(q.answers[0], kAnswerBytes) + padded(q.answers[1], kAnswerBytes);
-        files[2] += padded(q.answers[2], kAnswerBytes) + padded(q.answers[3], kAnswerBytes);
-    }
-    for (std::size_t i = 0; i < files.size(); ++i) folder.write(kBankFileNames[i], files[i]);
-}
-
-// n records whose question k reads "Question k?" and whose first answer is "Ak".
-inline std::vector<BankQuestion> numberedQuestions(int n) {
-    std::vector<BankQuestion> questions;
-    for (int k = 1; k <= n; ++k) {
-        const std::string number = std::to_string(k);
-        questions.push_back({"Question " + number + "?", {"A" + number, "", "", ""}});
-    }
-    return questions;
-}
 
 // The bank the saved reference screens (tests/reference) were made with.
 // Played at noon, it deals record 2 first.
@@ -230,9 +196,9 @@ class GameRig {
     static constexpr int kMusicPassLimit = 200000;
     static constexpr TimeOfDay kNoon{12, 0, 0, 0};
 
-    GameRig() : GameRig(numberedQuestions(3)) {}
+    GameRig() : GameRig(numberedQuestions(3, "A")) {}
     explicit GameRig(const std::vector<BankQuestion>& questions) {
-        writeBank(folder, questions);
+        folder.writeBank(questions);
         host.setBeforePass([this](std::chrono::milliseconds upTo) {
             if (++musicPasses > kMusicPassLimit) throw std::runtime_error("music never ends");
             if (onMusicWait) onMusicWait(upTo);
@@ -288,7 +254,7 @@ class GameRig {
     std::uint64_t queued() const { return queue.endIndex(); }
     const Screen& shown() const { return screen.last; }
 
-    ScratchFolder folder;
+    BankFolder folder;
     Keyboard keyboard;
     ScriptedScreen screen{keyboard};
     NoteQueue queue;

@@ -22,7 +22,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/console_test_support.h"
+#include "support/console.h"
 #include "console/screen.h"
 #include "window/palette.h"
 #include "window/raster.h"
