@@ -15,8 +15,8 @@
 
 #include "bank/question_bank.h"
 #include "fuzz_check.h"
-#include "state/game_state.h"
 #include "quiz/judging.h"
+#include "state/game_state.h"
 
 namespace lumavorn {
 namespace {

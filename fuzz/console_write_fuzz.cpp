@@ -15,8 +15,8 @@
 #include "console/program_end.h"
 #include "console/text_console.h"
 #include "fuzz_check.h"
-#include "terminal/frame_encoder.h"
 #include "support/mini_terminal.h"
+#include "terminal/frame_encoder.h"
 
 namespace lumavorn {
 namespace {

@@ -11,7 +11,6 @@
 namespace lumavorn {
 namespace {
 
-
 // The table may take 64 KiB of 4-byte entries: indices 0 to 16383.
 constexpr int kTableEntries = 16384;
 

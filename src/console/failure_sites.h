@@ -62,17 +62,22 @@ inline constexpr FailureSite GameOutOfMemory   {M::Game, 0xFFFF, "the program ra
 }  // namespace site
 
 inline constexpr std::array kFailureSites = {
-    site::LocateRow,           site::LocateColumn,         site::ColoursNone,
-    site::ColoursForeground,   site::ColoursBackground,    site::ColoursBorder,
-    site::TrapDefineNumber,    site::TrapDefineLength,     site::TrapEnableNumber,
-    site::TrapBindNumber,      site::InputPastEnd,         site::EntryInputFailed,
-    site::PollInputFailed,     site::BankOpen,
-    site::BankCreate,          site::BankNotAFile,         site::BankRead,
-    site::PickerTableSize,     site::PickerDraw,           site::MusicUnknownCommand,
-    site::MusicMissingNumber,  site::MusicUnsupportedForm, site::MusicNumberTooLong,
-    site::MusicOutOfRange,     site::MusicBadAccidental,   site::MusicDurationTooLong,
-    site::MusicBadMode,        site::MusicToneTicks,       site::MusicToneFrequency,
-    site::GameRecordNumber,    site::GameForeground,       site::GameBackground,
+    site::LocateRow,          site::LocateColumn,
+    site::ColoursNone,        site::ColoursForeground,
+    site::ColoursBackground,  site::ColoursBorder,
+    site::TrapDefineNumber,   site::TrapDefineLength,
+    site::TrapEnableNumber,   site::TrapBindNumber,
+    site::InputPastEnd,       site::EntryInputFailed,
+    site::PollInputFailed,    site::BankOpen,
+    site::BankCreate,         site::BankNotAFile,
+    site::BankRead,           site::PickerTableSize,
+    site::PickerDraw,         site::MusicUnknownCommand,
+    site::MusicMissingNumber, site::MusicUnsupportedForm,
+    site::MusicNumberTooLong, site::MusicOutOfRange,
+    site::MusicBadAccidental, site::MusicDurationTooLong,
+    site::MusicBadMode,       site::MusicToneTicks,
+    site::MusicToneFrequency, site::GameRecordNumber,
+    site::GameForeground,     site::GameBackground,
     site::GameOutOfMemory,
 };
 

@@ -14,8 +14,8 @@ TEST(FailureSites, EveryAddressNamesOnePlace) {
     std::set<std::pair<FailureModule, std::uint16_t>> seen;
     for (const FailureSite& where : kFailureSites) {
         EXPECT_TRUE(seen.emplace(where.module, where.site).second)
-            << "address " << std::hex << static_cast<int>(where.module) << ":" << where.site
-            << " (" << where.meaning << ") is given twice";
+            << "address " << std::hex << static_cast<int>(where.module) << ":" << where.site << " ("
+            << where.meaning << ") is given twice";
         EXPECT_FALSE(where.meaning.empty());
     }
 }

@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "console/key_codes.h"
 #include "console/failure_sites.h"
+#include "console/key_codes.h"
 #include "console/messages.h"
 #include "console/program_end.h"
 

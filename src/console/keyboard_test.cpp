@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "support/console.h"
 #include "console/messages.h"
+#include "support/console.h"
 
 namespace lumavorn {
 namespace {

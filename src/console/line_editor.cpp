@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <chrono>
 
-#include "console/key_codes.h"
 #include "console/failure_sites.h"
+#include "console/key_codes.h"
 #include "console/messages.h"
 #include "console/program_end.h"
 

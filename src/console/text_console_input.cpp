@@ -2,10 +2,10 @@
 // entries and the key poll.
 #include <chrono>
 
+#include "console/failure_sites.h"
 #include "console/input_item.h"
 #include "console/key_codes.h"
 #include "console/line_editor.h"
-#include "console/failure_sites.h"
 #include "console/messages.h"
 #include "console/text_console.h"
 

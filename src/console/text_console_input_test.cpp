@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "support/console.h"
 #include "console/input_item.h"
 #include "console/messages.h"
 #include "console/text_console.h"
+#include "support/console.h"
 
 namespace lumavorn {
 namespace {

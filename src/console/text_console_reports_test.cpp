@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "support/console.h"
 #include "console/messages.h"
 #include "console/text_console.h"
+#include "support/console.h"
 
 namespace lumavorn {
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "support/console.h"
 #include "console/messages.h"
+#include "support/console.h"
 
 namespace lumavorn {
 namespace {

@@ -4,10 +4,10 @@
 
 #include "bank/question_bank.h"
 #include "bank/question_picker.h"
-#include "sound/music_player.h"
-#include "state/flow_steps.h"
 #include "game/texts.h"
+#include "sound/music_player.h"
 #include "sound/tunes.h"
+#include "state/flow_steps.h"
 
 namespace lumavorn {
 namespace {

@@ -6,8 +6,8 @@
 
 #include <set>
 
-#include "support/game_test_rig.h"
 #include "game/run_game.h"
+#include "support/game_test_rig.h"
 
 namespace lumavorn::testing {
 namespace {

@@ -2,8 +2,8 @@
 // characters and colours alike. LUMAVORN_UPDATE_REFERENCE=1 rewrites them.
 #include <gtest/gtest.h>
 
-#include "support/game_test_rig.h"
 #include "game/run_game.h"
+#include "support/game_test_rig.h"
 #include "support/reference_screen.h"
 
 namespace lumavorn::testing {

@@ -5,15 +5,15 @@
 #include "bank/question_bank.h"
 #include "bank/question_picker.h"
 #include "console/failure_sites.h"
-#include "sound/music_player.h"
-#include "state/flow_steps.h"
 #include "game/info_screens.h"
 #include "game/texts.h"
 #include "game/title.h"
 #include "hotkeys/hot_keys.h"
 #include "quiz/final_score.h"
 #include "quiz/question_screen.h"
+#include "sound/music_player.h"
 #include "sound/tunes.h"
+#include "state/flow_steps.h"
 
 namespace lumavorn {
 namespace {

@@ -42,7 +42,8 @@ inline constexpr std::array<std::string_view, 7> CreditsProse = {
 inline constexpr std::string_view Signature = "Dorian Vlask";
 inline constexpr int SignatureColumn = 46;
 inline constexpr std::string_view PleaseWaitForMusic = "Please Wait For Music To End";
-inline constexpr std::string_view WaitLineEraser = "                                 ";  // 33 blanks
+inline constexpr std::string_view WaitLineEraser =
+    "                                 ";  // 33 blanks
 
 // Appeal screen.
 inline constexpr std::array<std::string_view, 11> AppealProse = {

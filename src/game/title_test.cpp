@@ -7,8 +7,8 @@
 #include <map>
 #include <optional>
 
-#include "support/game_test_rig.h"
 #include "game/run_game.h"
+#include "support/game_test_rig.h"
 
 namespace lumavorn::testing {
 namespace {

@@ -40,7 +40,9 @@ void nextForeground(GameState& state, TextConsole& console) {
     applyColours(state, console);
 }
 
-void toggleSound(GameState& state) { state.soundOn = state.soundOn == 1 ? 0.0f : 1.0f; }
+void toggleSound(GameState& state) {
+    state.soundOn = state.soundOn == 1 ? 0.0f : 1.0f;
+}
 
 void registerHotKeys(Keyboard& keyboard, TextConsole& console, GameState& state) {
     for (int trap : kDefineOrder) {

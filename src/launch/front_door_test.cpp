@@ -7,7 +7,6 @@
 #include <set>
 #include <sstream>
 
-
 namespace lumavorn::launch {
 
 using ::lumavorn::testing::BankFolder;

@@ -1,13 +1,13 @@
 #include "quiz/question_screen.h"
 
-#include "console/rounding.h"
-#include "quiz/judging.h"
 #include "bank/question_bank.h"
 #include "bank/question_picker.h"
-#include "sound/music_player.h"
-#include "state/flow_steps.h"
+#include "console/rounding.h"
+#include "quiz/judging.h"
 #include "quiz/quiz_texts.h"
+#include "sound/music_player.h"
 #include "sound/tunes.h"
+#include "state/flow_steps.h"
 
 namespace lumavorn {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "support/game_test_rig.h"
 #include "sound/tunes.h"
+#include "support/game_test_rig.h"
 
 namespace lumavorn::testing {
 namespace {

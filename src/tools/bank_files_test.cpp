@@ -18,8 +18,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "tools/bank_tool.h"
 #include "support/bank_folder.h"
+#include "tools/bank_tool.h"
 
 namespace lumavorn::banktool {
 

@@ -5,10 +5,10 @@
 
 #include <sstream>
 
+#include "support/bank_folder.h"
 #include "tools/bank_files.h"
 #include "tools/bank_source.h"
 #include "tools/bank_tool.h"
-#include "support/bank_folder.h"
 
 namespace lumavorn::banktool {
 

@@ -14,8 +14,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "tools/bank_source.h"
 #include "support/bank_folder.h"
+#include "tools/bank_source.h"
 
 namespace lumavorn::banktool {
 
@@ -85,7 +85,7 @@ TEST_F(BankTool, BuildWritesTheRecordsByteForByte) {
     EXPECT_THAT(result.out, HasSubstr("wrote 2 questions"));
 
     EXPECT_EQ(folder.readFile("vorn1.dat"), padded("Which way is up?", 128) + std::string(79, 'L') +
-                                            " " + padded("END OF THE LONG QUESTION", 48));
+                                                " " + padded("END OF THE LONG QUESTION", 48));
     EXPECT_EQ(folder.readFile("vorn2.dat"),
               padded("NORTH", 64) + padded("UP", 64) + padded("RED  SEA", 64) + padded("", 64));
     EXPECT_EQ(folder.readFile("vorn3.dat"),
@@ -458,7 +458,7 @@ TEST_F(BankTool, CheckHonoursReviewNotesOfTheSourceBeside) {
     EXPECT_THAT(run({"check", path("questions.txt")}).out, HasSubstr("0 errors, 0 warnings"));
 
     folder.writeFile("questions.txt", "# reviewed: 1 2 asked the other way round\n" + source +
-                                      "\nQ: A third question?\nA: THIRD\n");
+                                          "\nQ: A third question?\nA: THIRD\n");
     const ToolRun stale = run({"check", folder.path().string()});
     EXPECT_THAT(stale.out, HasSubstr("does not build these files: its review notes are not used"));
     EXPECT_THAT(stale.out, HasSubstr("gives away question 2"));

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "support/console.h"
 #include "console/key_codes.h"
-#include "state/game_state.h"
 #include "hotkeys/hot_keys.h"
+#include "state/game_state.h"
+#include "support/console.h"
 #include "terminal/key_press_printer.h"
 
 namespace lumavorn {

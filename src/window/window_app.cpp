@@ -118,8 +118,8 @@ class WindowSession final : public WindowControl {
     PlaybackEngine engine_{noteQueue_};
     ClosingWaitHost waits_{keyboard_, closing_};
     WindowFramePacer pacer_{options_.pacedTitle, closing_};
-    GameAssembly game_{
-        FrontEnd{sink_, keyboard_, engine_, waits_, pacer_, options_.timeOfDay, options_.bankFolder}};
+    GameAssembly game_{FrontEnd{sink_, keyboard_, engine_, waits_, pacer_, options_.timeOfDay,
+                                options_.bankFolder}};
     std::unique_ptr<AudioOutput> audio_;
 
     KeyEventJoiner joiner_;

@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/local_time.h"
 #include "console/screen.h"
+#include "platform/local_time.h"
 #include "window/glyph_font.h"
 #include "window/raster.h"
 

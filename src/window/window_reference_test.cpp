@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "console/cp437.h"
+#include "support/bank_folder.h"
 #include "support/game_test_rig.h"
 #include "support/reference_screen.h"
 #include "support/window.h"
-#include "support/bank_folder.h"
 
 namespace lumavorn::testing {
 namespace {

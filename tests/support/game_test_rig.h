@@ -21,15 +21,15 @@
 
 #include "bank/question_bank.h"
 #include "bank/random_generator.h"
-#include "support/console.h"
 #include "game/game_assembly.h"
 #include "game/run_game.h"
-#include "state/game_context.h"
-#include "support/bank_folder.h"
 #include "sound/music_player.h"
 #include "sound/note_queue.h"
 #include "sound/offline_host.h"
 #include "sound/playback_engine.h"
+#include "state/game_context.h"
+#include "support/bank_folder.h"
+#include "support/console.h"
 
 namespace lumavorn {
 
@@ -261,8 +261,8 @@ class GameRig {
     PlaybackEngine engine{queue};
     OfflineHost host{engine};
     FrameCounter pacer;
-    GameAssembly game{FrontEnd{screen, keyboard, engine, host, pacer, [] { return kNoon; },
-                               folder.path()}};
+    GameAssembly game{
+        FrontEnd{screen, keyboard, engine, host, pacer, [] { return kNoon; }, folder.path()}};
     TextConsole& console = game.console;
     MusicPlayer& player = game.player;
     QuestionBank& bank = game.bank;

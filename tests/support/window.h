@@ -22,8 +22,8 @@
 #include <string>
 #include <string_view>
 
-#include "support/console.h"
 #include "console/screen.h"
+#include "support/console.h"
 #include "window/palette.h"
 #include "window/raster.h"
 #include "window/window_app.h"
