@@ -1,4 +1,7 @@
 #pragma once
+// The information screens between the title and the quiz: the notes on the
+// music and the sound key, the credits with the theme, the appeal and the
+// instructions.
 #include "state/game_context.h"
 
 namespace lumavorn {

@@ -1,4 +1,6 @@
 #pragma once
+// The game flow's spine: every step of a game in its fixed order, and the
+// one place where a game ends, whichever way it leaves.
 #include <functional>
 #include <string>
 

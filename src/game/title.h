@@ -1,4 +1,5 @@
 #pragma once
+// The animated title that builds the game's name on the screen.
 #include "state/game_context.h"
 
 namespace lumavorn {

@@ -1,4 +1,5 @@
 #pragma once
+// The end screen: the score, its verdict, the coda and the last prompt.
 #include "state/game_context.h"
 
 namespace lumavorn {

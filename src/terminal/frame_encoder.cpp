@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/cp437.h"
+#include "terminal/escape_sequences.h"
 
 namespace lumavorn {
 namespace {
@@ -30,8 +31,12 @@ constexpr int kShiftWorthwhile = 3;
 constexpr int kMaxShift = 2;
 
 // Default colours; the cursor shown in the terminal's default shape.
-constexpr std::string_view kReset = "\x1b[0m\x1b[?25h\x1b[0 q";
-constexpr std::string_view kShowDefaultCursor = "\x1b[?25h\x1b[0 q";
+// (Built once: a string_view cannot be joined at compile time.)
+const std::string kShowDefaultCursor = std::string(seq::DECTCEM_SHOW).append(seq::DECSCUSR_DEFAULT);
+const std::string kReset = std::string(seq::SGR_RESET).append(kShowDefaultCursor);
+// Default colours, the cursor hidden, home, the display erased.
+const std::string kCleanSlate =
+    std::string(seq::SGR_RESET).append(seq::DECTCEM_HIDE).append(seq::CUP_HOME).append(seq::ED_ALL);
 
 int index(int row, int column) {
     return (row - 1) * kColumns + (column - 1);
@@ -61,14 +66,14 @@ bool sameLook(const Cell& a, const Cell& b) {
 
 // CSI with one numeric parameter, left out where it equals the default.
 std::string csi(int n, char final, int omitted = 1) {
-    std::string s = "\x1b[";
+    std::string s(seq::CSI);
     if (n != omitted) s += std::to_string(n);
     s += final;
     return s;
 }
 
 std::string cursorPosition(int row, int column) {
-    std::string s = "\x1b[";
+    std::string s(seq::CSI);
     if (row != 1) s += std::to_string(row);
     if (column != 1) s += ';' + std::to_string(column);
     return s + 'H';
@@ -90,7 +95,7 @@ void appendColour(std::string& params, bool fg, int colour, bool truecolor) {
 
 std::string vertical(int from, int to) {
     if (to > from) return csi(to - from, 'B');
-    if (to == from - 1) return "\x1bM";  // reverse index: never at the top margin here
+    if (to == from - 1) return std::string(seq::RI);  // never at the top margin here
     if (to < from) return csi(from - to, 'A');
     return {};
 }
@@ -190,8 +195,8 @@ void FrameEncoder::setTerminalSize(int rows, int columns) {
 std::string FrameEncoder::start() {
     forget();
     view_.head = {1, 1, std::nullopt};
-    view_.cursorVisible = false;
-    return "\x1b[0m\x1b[?25l\x1b[H\x1b[2J";
+    view_.cursor = CursorState::Hidden;
+    return kCleanSlate;
 }
 
 void FrameEncoder::forget() {
@@ -222,7 +227,7 @@ std::string FrameEncoder::notice() const {
     }
     if (static_cast<int>(lines.size()) > rows) lines.resize(static_cast<std::size_t>(rows));
     // Each line placed on its own row: no line end, so nothing ever scrolls.
-    std::string out = "\x1b[0m\x1b[?25l\x1b[H\x1b[2J";
+    std::string out = kCleanSlate;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         out += cursorPosition(static_cast<int>(i) + 1, 1) + lines[i];
     }
@@ -264,7 +269,7 @@ std::string FrameEncoder::frame(const Screen& screen) {
 
 std::string FrameEncoder::wrapped(std::string out, bool heavy) const {
     if (options_.syncUpdates && !out.empty() && (heavy || out.size() >= kSyncThreshold)) {
-        return "\x1b[?2026h" + out + "\x1b[?2026l";
+        return std::string(seq::BSU).append(out).append(seq::ESU);
     }
     return out;
 }
@@ -275,7 +280,7 @@ std::string FrameEncoder::redraw(const Screen& screen) {
 }
 
 std::string FrameEncoder::finish(const Screen& screen) {
-    std::string out = "\x1b[0m";
+    std::string out(seq::SGR_RESET);
     view_.head.pen.reset();
     // Whatever comes next (the shell's prompt) starts at column 1 of a row of
     // its own, below everything the game wrote.
@@ -288,9 +293,9 @@ std::string FrameEncoder::finish(const Screen& screen) {
         out += '\n';  // on the last row this scrolls, as a shell's own line end would
         view_.head = {};
     }
-    view_.cursorVisible = true;
+    view_.cursor = CursorState::Shown;
     view_.shape.reset();
-    return out + std::string(kShowDefaultCursor);
+    return out + kShowDefaultCursor;
 }
 
 std::string FrameEncoder::encodeFrom(View& view, const Screen& screen, std::string prefix) const {
@@ -311,13 +316,13 @@ std::string FrameEncoder::variantScroll(View& view, const Screen& screen, bool w
     if (fill) {
         setPen(view, attr, out);
     } else {
-        out += "\x1b[0m";  // new rows outside the screen stay in the default colours
+        out += seq::SGR_RESET;  // new rows outside the screen stay in the default colours
         view.head.pen.reset();
     }
-    if (!wholeScreen) out += "\x1b[1;24r";
+    if (!wholeScreen) out += seq::DECSTBM_TEXT_WINDOW;
     out += csi(n, 'S');
     if (!wholeScreen) {
-        out += "\x1b[r";  // resetting the region homes the cursor
+        out += seq::DECSTBM_RESET;  // resetting the region homes the cursor
         view.head.row = 1;
         view.head.column = 1;
     } else if (view.head.column > kColumns) {
@@ -350,7 +355,7 @@ std::string FrameEncoder::variantClear(View& view, const Screen& screen) const {
     const auto attr = static_cast<std::uint8_t>(most);
     std::string out;
     setPen(view, attr, out);
-    out += "\x1b[2J";
+    out += seq::ED_ALL;
     view.cells.fill(erased(attr));
     view.known.fill(true);
     return out;
@@ -458,7 +463,7 @@ int FrameEncoder::eraseRun(View& view, const Screen& screen, int row, int column
     const int n = end - column;
     // Erase in line reaches the terminal's right edge: only on an 80-column one.
     const std::string erase =
-        end > kColumns && termColumns_ == kColumns ? std::string("\x1b[K") : csi(n, 'X');
+        end > kColumns && termColumns_ == kColumns ? std::string(seq::EL_RIGHT) : csi(n, 'X');
     if (erase.size() >= changed) return 0;
     moveTo(view, row, column, out);
     setPen(view, first.attr, out);
@@ -472,18 +477,19 @@ int FrameEncoder::eraseRun(View& view, const Screen& screen, int row, int column
 
 void FrameEncoder::placeCursor(View& view, const Screen& screen, std::string& out) const {
     if (screen.cursorShape == CursorShape::Hidden) {
-        if (view.cursorVisible != false) out += "\x1b[?25l";
-        view.cursorVisible = false;
+        if (view.cursor != CursorState::Hidden) out += seq::DECTCEM_HIDE;
+        view.cursor = CursorState::Hidden;
         return;
     }
     const CellPlace shown = shownCursorPlace(screen);
     moveTo(view, shown.row, shown.column, out);
     if (view.shape != screen.cursorShape) {
-        out += screen.cursorShape == CursorShape::Underline ? "\x1b[4 q" : "\x1b[2 q";
+        out += screen.cursorShape == CursorShape::Underline ? seq::DECSCUSR_UNDERLINE
+                                                            : seq::DECSCUSR_BLOCK;
         view.shape = screen.cursorShape;
     }
-    if (view.cursorVisible != true) out += "\x1b[?25h";
-    view.cursorVisible = true;
+    if (view.cursor != CursorState::Shown) out += seq::DECTCEM_SHOW;
+    view.cursor = CursorState::Shown;
 }
 
 // The cheapest of: absolute position; a vertical move keeping the column and a
@@ -545,7 +551,7 @@ void FrameEncoder::setPen(View& view, std::uint8_t attr, std::string& out) const
         if (!params.empty()) params += ';';
         params += blinking(attr) ? "5" : "25";
     }
-    out += "\x1b[" + params + "m";
+    out.append(seq::CSI).append(params) += 'm';
     view.head.pen = attr;
 }
 

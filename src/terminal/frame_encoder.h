@@ -60,11 +60,13 @@ class FrameEncoder {
         int column = 0;                   // 0: unknown; 81: just wrote column 80
         std::optional<std::uint8_t> pen;  // attribute of the current SGR
     };
+    // Whether the terminal shows its cursor, as far as known.
+    enum class CursorState : std::uint8_t { Unknown, Hidden, Shown };
     struct View {
         std::array<Cell, kRows * kColumns> cells{};
         std::array<bool, kRows * kColumns> known{};
         Head head;
-        std::optional<bool> cursorVisible;
+        CursorState cursor = CursorState::Unknown;
         std::optional<CursorShape> shape;
     };
 

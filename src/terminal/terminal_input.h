@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "console/keyboard.h"
+#include "terminal/escape_sequences.h"
 #include "terminal/key_decoder.h"
 
 namespace lumavorn {
@@ -36,11 +37,13 @@ class TerminalInput {
     // How long a lone ESC waits for the rest of a sequence before it counts
     // as the Esc key.
     static constexpr std::chrono::milliseconds kEscTimeout{40};
+    // seq::KITTY_QUERY, seq::DECRQM_SYNC and seq::DA1 in one write: the
+    // device attributes answer last, so its reply ends the probe.
     static constexpr std::string_view kProbeQueries = "\x1b[?u\x1b[?2026$p\x1b[c";
     // kitty keyboard flags 1+2+8+16: disambiguated keys, key events, every key
     // as an escape code, with its text.
-    static constexpr std::string_view kKittyPush = "\x1b[>27u";
-    static constexpr std::string_view kKittyPop = "\x1b[<u";  // for the exit sequence
+    static constexpr std::string_view kKittyPush = seq::KITTY_PUSH;
+    static constexpr std::string_view kKittyPop = seq::KITTY_POP;  // for the exit sequence
 
     // ttyFd: where keys are read (-1: none). stdinFd: redirected standard
     // input (-1 when standard input is the terminal). signalFd: one byte per

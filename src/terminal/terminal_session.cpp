@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <csignal>
 
+#include "terminal/escape_sequences.h"
 #include "terminal/fd_output.h"
 #include "terminal/frame_encoder.h"
 
@@ -66,8 +67,8 @@ struct SessionSignals {
                 // The crash may have cut a frame short: cancel a sequence
                 // left open (CAN) and end a synchronized update, so that the
                 // terminal takes what follows and shows the screen.
-                static constexpr char kCutShort[] = "\x18\x1b[?2026l";
-                writeRaw(session->terminalFd_, kCutShort, sizeof kCutShort - 1);
+                writeRaw(session->terminalFd_, seq::CAN.data(), seq::CAN.size());
+                writeRaw(session->terminalFd_, seq::ESU.data(), seq::ESU.size());
                 if (!session->suspended_)
                     writeRaw(session->terminalFd_, session->exitSequence_.data(),
                              session->exitLength_);
