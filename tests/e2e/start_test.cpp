@@ -133,8 +133,15 @@ Outcome launch(const Launch& how) {
     return outcome;
 }
 
+// A bare environment, but for the sanitizers' settings of a sanitizer build
+// (the leak check's suppressions among them).
 std::vector<std::string> gameEnvironment() {
-    return {"SDL_AUDIODRIVER=dummy", "LUMAVORN_NO_PACING=1", "PATH=/usr/bin:/bin"};
+    std::vector<std::string> env = {"SDL_AUDIODRIVER=dummy", "LUMAVORN_NO_PACING=1",
+                                    "PATH=/usr/bin:/bin"};
+    for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS"}) {
+        if (const char* value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
+    }
+    return env;
 }
 
 // ---- closed standard descriptors ----
