@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "audio/stderr_to_null.h"
+
 namespace lumavorn {
 namespace {
 
@@ -35,7 +37,15 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const char* title, std::string& why) 
 }
 
 bool SdlWindow::create(const char* title, std::string& why) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    int started = 0;
+    {
+        // The display libraries SDL probes may print their own complaints
+        // (a Wayland library without XDG_RUNTIME_DIR); what went wrong is
+        // said once, below, in the program's own words.
+        const StderrToNull quiet;
+        started = SDL_InitSubSystem(SDL_INIT_VIDEO);
+    }
+    if (started != 0) {
         why = std::string("no display: ") + SDL_GetError();
         return false;
     }
