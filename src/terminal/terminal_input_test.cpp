@@ -359,7 +359,7 @@ TEST(TerminalInput, ProbeReplySplitAcrossReads) {
         const auto deadline = std::chrono::steady_clock::now() + kPatience;
         for (int unread = 1; unread > 0 && std::chrono::steady_clock::now() < deadline;) {
             if (::ioctl(rig.terminalSide(), FIONREAD, &unread) != 0) break;
-            std::this_thread::yield();
+            if (unread > 0) std::this_thread::sleep_for(1ms);  // no spinning on a busy machine
         }
         rig.type("u\x1b[?62c");
     });

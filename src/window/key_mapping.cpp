@@ -97,7 +97,8 @@ constexpr auto kPcKeys = std::to_array<PcKey>({
     typing(SDL_SCANCODE_SLASH, scan::Slash),
     typing(SDL_SCANCODE_SPACE, scan::Space),
     // The extra key of 102-key boards types what the backslash key types.
-    {SDL_SCANCODE_NONUSBACKSLASH, scan::NonUsBackslash, false, Kind::Symbol, '\\', '|'},
+    {SDL_SCANCODE_NONUSBACKSLASH, scan::NonUsBackslash, false, Kind::Symbol,
+     usLayoutKey(scan::Backslash)->plain, usLayoutKey(scan::Backslash)->shifted},
     plainKey(SDL_SCANCODE_ESCAPE, scan::Esc, Kind::Control),
     plainKey(SDL_SCANCODE_BACKSPACE, scan::Backspace, Kind::Control),
     plainKey(SDL_SCANCODE_TAB, scan::Tab, Kind::Control),
