@@ -279,8 +279,23 @@ std::uint64_t Keyboard::activity() const {
 }
 
 void Keyboard::waitForActivity(std::uint64_t seen, std::chrono::milliseconds timeout) {
+    if (sleeper_) {
+        sleepUntilActivity(seen, timeout);
+        return;
+    }
     std::unique_lock lock(mutex_);
     changed_.wait_for(lock, timeout, [&] { return serial_ != seen; });
+}
+
+void Keyboard::sleepUntilActivity(std::uint64_t seen, std::chrono::milliseconds timeout) {
+    using std::chrono::steady_clock;
+    const auto deadline = steady_clock::now() + timeout;
+    while (activity() == seen) {
+        const auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(deadline - steady_clock::now());
+        if (left <= std::chrono::milliseconds::zero()) return;
+        sleeper_(left);  // never with the lock held: the keys come in meanwhile
+    }
 }
 
 }  // namespace lumavorn

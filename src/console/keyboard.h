@@ -77,12 +77,21 @@ class Keyboard {
     // Returns when activity() differs from seen, or after the timeout.
     void waitForActivity(std::uint64_t seen, std::chrono::milliseconds timeout);
 
+    // Where the flow cannot block on a condition (one thread, as in a browser,
+    // where the keys arrive only while the flow has yielded): waits are handed
+    // to sleep, which gives way for at most the time asked, or less when its
+    // front end wakes it; the serial is checked after each. Set before the
+    // game starts.
+    using Sleeper = std::function<void(std::chrono::milliseconds)>;
+    void setSleeper(Sleeper sleep) { sleeper_ = std::move(sleep); }
+
   private:
     bool recognise(const KeyPress& key);  // true: withheld (trap or break)
     void signal();                        // bump the serial, wake waiters
     bool isDue(const Trap& trap) const;
     bool needsAttention() const;  // a trap is pending or the break is noted
     void runTrapIfDue(int number);
+    void sleepUntilActivity(std::uint64_t seen, std::chrono::milliseconds timeout);
 
     mutable std::mutex mutex_;
     std::condition_variable changed_;
@@ -97,6 +106,7 @@ class Keyboard {
     bool closed_ = false;   // shutDown was called
     bool running_ = false;  // inside runPendingTraps (game flow only)
     std::uint64_t serial_ = 0;
+    Sleeper sleeper_;  // game flow only
     // Set by the detector with a pending mark or the break note, so that a step
     // boundary with nothing to do only tests this flag.
     std::atomic<bool> attention_{false};

@@ -385,6 +385,38 @@ TEST(Activity, ChangesWithEveryEventAndHasNewsSaysWhy) {
     EXPECT_TRUE(keyboard.hasNews());
 }
 
+// One thread (a browser page): the flow gives way through the sleeper, the
+// keys come in while it sleeps, and the wait ends at the first of them.
+TEST(Activity, OneThreadWaitsThroughTheSleeperUntilAKeyComes) {
+    Keyboard keyboard;
+    std::vector<std::chrono::milliseconds> asked;
+    keyboard.setSleeper([&](std::chrono::milliseconds upTo) {
+        asked.push_back(upTo);
+        if (asked.size() == 3) keyboard.keyPressed(keys::typed('w'));
+    });
+    keyboard.waitForActivity(keyboard.activity(), 10s);
+    ASSERT_EQ(asked.size(), 3u);
+    for (auto upTo : asked) {
+        EXPECT_GT(upTo.count(), 0);
+        EXPECT_LE(upTo, 10s);
+    }
+    KeyPress key;
+    ASSERT_EQ(keyboard.takeKey(key), Keyboard::Next::Key);
+    EXPECT_EQ(key.charCode, 'w');
+}
+
+TEST(Activity, OneThreadWaitEndsAtItsTimeoutWhenNothingComes) {
+    Keyboard keyboard;
+    std::chrono::milliseconds slept{0};
+    keyboard.setSleeper([&](std::chrono::milliseconds upTo) {
+        EXPECT_LE(upTo, 40ms);
+        std::this_thread::sleep_for(upTo);
+        slept += upTo;
+    });
+    keyboard.waitForActivity(keyboard.activity(), 40ms);
+    EXPECT_GE(slept, 40ms);
+}
+
 TEST(Activity, AWaiterWakesOnAKeyFromAnotherThread) {
     Keyboard keyboard;
     const std::uint64_t seen = keyboard.activity();

@@ -9,18 +9,18 @@ namespace lumavorn {
 namespace {
 
 constexpr float kAmplitude = 8192;                  // a quarter of full scale
-constexpr float kRampStep = 1.0f / 48;              // 1 ms from silence to full volume
 constexpr std::uint32_t kQuarterPeriod = 1u << 30;  // onsets start on the plateau
 constexpr int kFractionBits = 32 - SquareWaveTables::kPeriodBits;
 constexpr float kFractionScale = 1.0f / (1u << kFractionBits);
 
 }  // namespace
 
-PlaybackEngine::PlaybackEngine(NoteQueue& queue) : queue_(queue) {}
+PlaybackEngine::PlaybackEngine(NoteQueue& queue, std::uint32_t sampleRate)
+    : queue_(queue), rate_(sampleRate), rampStep_(1000.0f / static_cast<float>(sampleRate)) {}
 
-std::uint64_t PlaybackEngine::boundaryFrame(std::uint64_t units) {
+std::uint64_t PlaybackEngine::boundaryFrame(std::uint64_t units, std::uint32_t rate) {
     // Rounded to the nearest sample, in integers, so no error ever builds up.
-    const std::uint64_t scaled = units * kSampleRate * kTimerTicksPerUnit;
+    const std::uint64_t scaled = units * rate * kTimerTicksPerUnit;
     return (scaled + kTimerHz / 2) / kTimerHz;
 }
 
@@ -47,7 +47,7 @@ std::chrono::milliseconds PlaybackEngine::timeUntilProgress() const {
     const std::uint64_t end = entryEnd_.load();
     const std::uint64_t now = clock_.load();
     if (end <= now) return kShortestWait;
-    const auto ms = static_cast<std::int64_t>(((end - now) * 1000 + kSampleRate - 1) / kSampleRate);
+    const auto ms = static_cast<std::int64_t>(((end - now) * 1000 + rate_ - 1) / rate_);
     return std::clamp(std::chrono::milliseconds(ms), kShortestWait, kLongestWait);
 }
 
@@ -88,7 +88,7 @@ bool PlaybackEngine::takeEntry() {
     active_ = true;
     index_ = front->index;
     unitsDone_ += front->entry.units;
-    endFrame_ = origin_ + boundaryFrame(unitsDone_);
+    endFrame_ = origin_ + boundaryFrame(unitsDone_, rate_);
     entryEnd_.store(endFrame_);
     setVoice(front->entry.frequency);
     return true;
@@ -106,13 +106,13 @@ void PlaybackEngine::setVoice(std::uint16_t hz) {
     if (!sounding_) return;  // the last wave fades out on its own
     if (gain_ == 0) phase_ = kQuarterPeriod;
     wave_ = wave;
-    phaseStep_ = static_cast<std::uint32_t>(
-        std::llround(static_cast<double>(hz) * 4294967296.0 / kSampleRate));
+    phaseStep_ =
+        static_cast<std::uint32_t>(std::llround(static_cast<double>(hz) * 4294967296.0 / rate_));
 }
 
 void PlaybackEngine::synthesize(std::int16_t* out, std::size_t frames) {
     for (std::size_t i = 0; i < frames; ++i) {
-        gain_ = sounding_ ? std::min(1.0f, gain_ + kRampStep) : std::max(0.0f, gain_ - kRampStep);
+        gain_ = sounding_ ? std::min(1.0f, gain_ + rampStep_) : std::max(0.0f, gain_ - rampStep_);
         if (gain_ == 0) {
             std::memset(out + i, 0, (frames - i) * sizeof(std::int16_t));
             return;

@@ -1,6 +1,7 @@
 #pragma once
 // The playback engine: drains the note queue on the audio clock and turns
-// each entry into samples (48000 Hz, mono, signed 16-bit). render() runs in
+// each entry into samples (mono, signed 16-bit, 48000 Hz unless the output
+// runs at another rate). render() runs in
 // the audio callback: it never allocates, locks or does I/O. The game flow
 // talks to it only through atomics.
 #include <atomic>
@@ -30,14 +31,16 @@ class PlaybackEngine {
     static constexpr std::chrono::milliseconds kShortestWait{2};
     static constexpr std::chrono::milliseconds kLongestWait{250};
 
-    explicit PlaybackEngine(NoteQueue& queue);
+    explicit PlaybackEngine(NoteQueue& queue, std::uint32_t sampleRate = kSampleRate);
     PlaybackEngine(const PlaybackEngine&) = delete;
     PlaybackEngine& operator=(const PlaybackEngine&) = delete;
 
     NoteQueue& queue() { return queue_; }
 
+    std::uint32_t sampleRate() const { return rate_; }
+
     // The sample at which a run of `units` units from the start of playback ends.
-    static std::uint64_t boundaryFrame(std::uint64_t units);
+    static std::uint64_t boundaryFrame(std::uint64_t units, std::uint32_t rate = kSampleRate);
 
     // ---- game flow side ----
     // Lets playback begin with everything queued so far; changes nothing
@@ -64,7 +67,9 @@ class PlaybackEngine {
     void synthesize(std::int16_t* out, std::size_t frames);
 
     NoteQueue& queue_;
-    const SquareWaveTables tables_{kSampleRate};
+    const std::uint32_t rate_;
+    const SquareWaveTables tables_{rate_};
+    const float rampStep_;  // gain change per sample: 1 ms from silence to full volume
 
     // Shared with the game flow.
     std::atomic<std::uint64_t> authorizedEnd_{0};  // entries below this may start playback

@@ -74,6 +74,26 @@ TEST(EngineClock, UnitBoundariesAreRoundedToTheNearestSampleWithoutDrift) {
         EXPECT_EQ(PlaybackEngine::boundaryFrame(c.units), c.frame) << c.units;
 }
 
+// An output at another rate (a browser's audio context runs at 44100 Hz on
+// many machines): the same music, with its boundaries and pitch at that rate.
+TEST(EngineRate, BoundariesAndPitchFollowTheOutputsRate) {
+    constexpr std::uint32_t kRate = 44100;
+    EXPECT_EQ(PlaybackEngine::boundaryFrame(400, kRate), 45417u);  // 400 * 3072 / 1193180 s
+    NoteQueue queue;
+    PlaybackEngine engine(queue, kRate);
+    const std::vector<QueueEntry> entries = {{5, 0}, {800, 440}};
+    for (const QueueEntry& e : entries) ASSERT_TRUE(queue.tryPush(e));
+    engine.start();
+    std::vector<std::int16_t> out(2 * kRate);
+    for (std::size_t at = 0; at < out.size(); at += 441) engine.render(out.data() + at, 441);
+    EXPECT_EQ(firstNonZero(out), PlaybackEngine::boundaryFrame(5, kRate));
+    int crossings = 0;
+    for (std::size_t i = kRate / 2; i < kRate * 3 / 2; ++i) {
+        crossings += (out[i - 1] < 0) != (out[i] < 0);
+    }
+    EXPECT_NEAR(crossings, 880, 2);
+}
+
 TEST_F(EngineTest, EntriesFollowEachOtherToTheSample) {
     // Sounds separated by rests of odd lengths, rendered in awkward chunks.
     const std::vector<QueueEntry> entries = {{3, 440}, {7, 0},      {1, 880}, {2, 0},   {65, 262},

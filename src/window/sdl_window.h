@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "window/raster.h"
+#include "vga/raster.h"
 
 namespace lumavorn {
 

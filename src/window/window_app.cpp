@@ -31,43 +31,6 @@ constexpr milliseconds kIdleWait{500};
 // What the other threads ask of the window's thread through SDL's event queue.
 enum Request : Sint32 { kScreenReady = 1, kFlowEnded, kCaptureWanted, kResizeWanted };
 
-// Once the window has closed the game flow is on its way out: the next title
-// frame or music wait ends it quietly, as redirected input running dry does.
-void leaveIfClosing(const std::atomic<bool>& closing) {
-    if (closing.load()) throw InputExhausted{};
-}
-
-// The title paced as on a terminal, and left at once when the window closes.
-class WindowFramePacer final : public FramePacer {
-  public:
-    WindowFramePacer(bool paced, const std::atomic<bool>& closing)
-        : paced_(paced), closing_(closing) {}
-    void frameDone() override {
-        leaveIfClosing(closing_);
-        if (paced_) steady_.frameDone();
-    }
-
-  private:
-    bool paced_;
-    const std::atomic<bool>& closing_;
-    SteadyFramePacer steady_;
-};
-
-class ClosingWaitHost final : public MusicWaitHost {
-  public:
-    ClosingWaitHost(Keyboard& keyboard, const std::atomic<bool>& closing)
-        : inner_(keyboard), closing_(closing) {}
-    void waitPass(milliseconds upTo) override {
-        leaveIfClosing(closing_);
-        inner_.waitPass(upTo);
-        leaveIfClosing(closing_);
-    }
-
-  private:
-    KeyboardWaitHost inner_;
-    const std::atomic<bool>& closing_;
-};
-
 class WindowSession final : public WindowControl {
   public:
     WindowSession(const WindowGameOptions& options, SdlWindow& window, const GlyphFont& font);
@@ -117,7 +80,7 @@ class WindowSession final : public WindowControl {
     NoteQueue noteQueue_;
     PlaybackEngine engine_{noteQueue_};
     ClosingWaitHost waits_{keyboard_, closing_};
-    WindowFramePacer pacer_{options_.pacedTitle, closing_};
+    ClosingFramePacer pacer_{options_.pacedTitle, closing_};
     GameAssembly game_{FrontEnd{sink_, keyboard_, engine_, waits_, pacer_, options_.timeOfDay,
                                 options_.bankFolder}};
     std::unique_ptr<AudioOutput> audio_;

@@ -14,8 +14,8 @@
 
 #include "console/screen.h"
 #include "platform/local_time.h"
-#include "window/glyph_font.h"
-#include "window/raster.h"
+#include "vga/font_files.h"
+#include "vga/raster.h"
 
 namespace lumavorn {
 

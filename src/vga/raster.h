@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "console/screen.h"
-#include "window/glyph_font.h"
+#include "vga/glyph_font.h"
 
 namespace lumavorn {
 
@@ -60,6 +60,22 @@ inline constexpr int kHalfBlockFirst = 8, kHalfBlockLast = 15;
 
 // Draws the whole screen into image (sized kImageWidth x kImageHeight).
 void rasterise(const Screen& screen, const GlyphFont& font, BlinkPhase phase, FrameImage& image);
+
+// A rectangle of the picture in pixels; nothing when width or height is 0.
+struct PixelRect {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    bool empty() const { return width <= 0 || height <= 0; }
+    bool operator==(const PixelRect&) const = default;
+};
+
+// Brings image, which shows `before` at phaseBefore (or nothing yet, when it
+// is empty), up to `now` at `phase`: only the cells that look different are
+// drawn again. Returns the smallest rectangle holding every pixel drawn.
+PixelRect rasteriseChanges(const Screen& before, BlinkPhase phaseBefore, const Screen& now,
+                           BlinkPhase phase, const GlyphFont& font, FrameImage& image);
 
 // Where the picture goes in a window of the given size: the largest whole
 // scale that fits (at least 1), centred.

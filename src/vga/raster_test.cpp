@@ -1,10 +1,12 @@
 // The VGA picture of a screen: glyph pixels and colours at chosen cells, the
 // ninth column, blinking, the cursor shapes, the border and the scaling.
-#include "window/raster.h"
+#include "vga/raster.h"
 
 #include <gtest/gtest.h>
 
-#include "window/palette.h"
+#include <functional>
+
+#include "vga/palette.h"
 
 namespace lumavorn {
 namespace {
@@ -157,6 +159,86 @@ TEST_F(RasterTest, CursorShapesAreScanLinesInTheCellsForegroundColour) {
     screen.cursorShape = CursorShape::Hidden;
     draw({true, true});
     expectCell(image, font, 7, 80, ' ', 10, 1);
+}
+
+// Each step changes the screen or the phase a little; drawing only the
+// changes must leave exactly the picture a whole redraw gives, and say
+// which cells it touched.
+TEST_F(RasterTest, RedrawingOnlyTheChangesGivesTheWholePicture) {
+    struct Step {
+        const char* what;
+        std::function<void(Screen&)> change;
+        BlinkPhase phase;
+        std::vector<std::pair<int, int>> cells;  // the cells expected drawn again
+        bool whole = false;
+    };
+    const Step steps[] = {
+        {"a letter",
+         [](Screen& s) {
+             s.at(2, 5) = {'A', 0x1E};
+         },
+         {true, true},
+         {{2, 5}}},
+        {"nothing", [](Screen&) {}, {true, true}, {}},
+        {"two far apart",
+         [](Screen& s) {
+             s.at(1, 1) = {'B', 0x07};
+             s.at(25, 80) = {'A', 0x9C};
+         },
+         {true, true},
+         {{1, 1}, {25, 80}}},
+        {"blinking text hides", [](Screen&) {}, {false, true}, {{25, 80}}},
+        {"cursor appears",
+         [](Screen& s) {
+             s.cursorShape = CursorShape::Underline;
+             s.cursorRow = 10;
+             s.cursorColumn = 20;
+         },
+         {false, true},
+         {{10, 20}}},
+        {"cursor blinks off", [](Screen&) {}, {false, false}, {{10, 20}}},
+        {"cursor moves while off", [](Screen& s) { s.cursorColumn = 21; }, {false, false}, {}},
+        {"cursor back on, text under it",
+         [](Screen& s) {
+             s.at(10, 21) = {'A', 0x2F};
+         },
+         {false, true},
+         {{10, 21}}},
+        {"insert mode",
+         [](Screen& s) { s.cursorShape = CursorShape::HalfBlock; },
+         {false, true},
+         {{10, 21}}},
+        {"border", [](Screen& s) { s.border = 4; }, {false, true}, {}, true},
+    };
+    Screen before = screen;
+    BlinkPhase phaseBefore{true, true};
+    image = {};
+    rasteriseChanges(before, phaseBefore, before, phaseBefore, font, image);
+    for (const Step& step : steps) {
+        Screen now = before;
+        step.change(now);
+        const PixelRect drawn = rasteriseChanges(before, phaseBefore, now, step.phase, font, image);
+        FrameImage whole;
+        rasterise(now, font, step.phase, whole);
+        EXPECT_EQ(image.pixels, whole.pixels) << step.what;
+        PixelRect want = step.whole ? PixelRect{0, 0, kImageWidth, kImageHeight} : PixelRect{};
+        for (auto [row, column] : step.cells) {
+            const PixelRect cell{cellLeft(column), cellTop(row), kCellWidth, kCellHeight};
+            if (want.empty()) {
+                want = cell;
+            } else {
+                const int right = std::max(want.x + want.width, cell.x + cell.width);
+                const int bottom = std::max(want.y + want.height, cell.y + cell.height);
+                want.x = std::min(want.x, cell.x);
+                want.y = std::min(want.y, cell.y);
+                want.width = right - want.x;
+                want.height = bottom - want.y;
+            }
+        }
+        EXPECT_EQ(drawn, want) << step.what;
+        before = now;
+        phaseBefore = step.phase;
+    }
 }
 
 TEST(BlinkTimingTest, CursorEveryEightFramesTextEverySixteenAtSeventyHertz) {

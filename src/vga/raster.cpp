@@ -1,8 +1,8 @@
-#include "window/raster.h"
+#include "vga/raster.h"
 
 #include <algorithm>
 
-#include "window/palette.h"
+#include "vga/palette.h"
 
 namespace lumavorn {
 namespace {
@@ -67,6 +67,37 @@ void drawCursor(FrameImage& image, const Screen& screen) {
     fill(image, cellLeft(column), cellTop(row) + first, kCellWidth, last - first + 1, colour);
 }
 
+// What decides a cell's pixels: its glyph and colours, whether its blinking
+// text is hidden, and the cursor's shape when the cursor shows on it.
+struct CellLook {
+    Cell cell;
+    bool hidden = false;
+    CursorShape cursor = CursorShape::Hidden;
+    bool operator==(const CellLook&) const = default;
+};
+
+CellLook lookOf(const Screen& screen, BlinkPhase phase, int row, int column) {
+    CellLook look{screen.at(row, column)};
+    look.hidden = (look.cell.attr & kBlinkBit) && !phase.textShown;
+    if (phase.cursorShown && screen.cursorShape != CursorShape::Hidden &&
+        shownCursorPlace(screen) == CellPlace{row, column}) {
+        look.cursor = screen.cursorShape;
+    }
+    return look;
+}
+
+PixelRect cellRect(int row, int column) {
+    return {cellLeft(column), cellTop(row), kCellWidth, kCellHeight};
+}
+
+PixelRect unite(const PixelRect& a, const PixelRect& b) {
+    if (a.empty()) return b;
+    const int right = std::max(a.x + a.width, b.x + b.width);
+    const int bottom = std::max(a.y + a.height, b.y + b.height);
+    const int x = std::min(a.x, b.x), y = std::min(a.y, b.y);
+    return {x, y, right - x, bottom - y};
+}
+
 }  // namespace
 
 BlinkPhase blinkPhaseAt(std::chrono::milliseconds sinceStart) {
@@ -96,6 +127,31 @@ void rasterise(const Screen& screen, const GlyphFont& font, BlinkPhase phase, Fr
         }
     }
     if (phase.cursorShown) drawCursor(image, screen);
+}
+
+PixelRect rasteriseChanges(const Screen& before, BlinkPhase phaseBefore, const Screen& now,
+                           BlinkPhase phase, const GlyphFont& font, FrameImage& image) {
+    if (image.pixels.empty() || before.border != now.border) {
+        rasterise(now, font, phase, image);
+        return {0, 0, kImageWidth, kImageHeight};
+    }
+    PixelRect drawn;
+    for (int row = 1; row <= kRows; ++row) {
+        for (int column = 1; column <= kColumns; ++column) {
+            const CellLook look = lookOf(now, phase, row, column);
+            if (look == lookOf(before, phaseBefore, row, column)) continue;
+            drawCell(image, font, look.cell, row, column, phase);
+            drawn = unite(drawn, cellRect(row, column));
+        }
+    }
+    // The cursor goes back over its cell whenever that cell was drawn again.
+    if (phase.cursorShown && now.cursorShape != CursorShape::Hidden) {
+        const auto [row, column] = shownCursorPlace(now);
+        if (lookOf(now, phase, row, column) != lookOf(before, phaseBefore, row, column)) {
+            drawCursor(image, now);
+        }
+    }
+    return drawn;
 }
 
 Placement placeImage(int outputWidth, int outputHeight) {

@@ -4,7 +4,6 @@
 // Unicode tables, so any font that covers the code points will do.
 #include <array>
 #include <cstdint>
-#include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
@@ -38,18 +37,5 @@ std::optional<PsfFont> parsePsf(std::span<const std::uint8_t> bytes, std::string
 // accepted stand-in for it). Fonts that are not 8 x 16 are passed over.
 // Bytes no font can show are listed in missing and drawn blank.
 GlyphFont buildCp437Font(const std::vector<PsfFont>& fonts, std::vector<std::uint8_t>& missing);
-
-struct FontLoad {
-    std::optional<GlyphFont> font;
-    std::string error;  // set when font is empty
-};
-
-// Reads the font files (gzip or plain) and builds the code page 437 set.
-FontLoad loadCp437Font(const std::vector<std::filesystem::path>& files);
-
-// The VGA console fonts of Debian's console-setup-linux package: between
-// them they show every glyph of code page 437.
-std::vector<std::filesystem::path> defaultFontFiles();
-inline constexpr const char* kFontPackage = "console-setup-linux";
 
 }  // namespace lumavorn
