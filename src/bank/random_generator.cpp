@@ -1,6 +1,6 @@
 #include "bank/random_generator.h"
 
-#include <bit>
+#include <cstring>
 
 namespace lumavorn {
 
@@ -12,7 +12,11 @@ float RandomGenerator::nextValue() {
 }
 
 void RandomGenerator::reseed(double x) {
-    const auto high = static_cast<std::uint32_t>(std::bit_cast<std::uint64_t>(x) >> 32);
+    // The double's bits (memcpy rather than std::bit_cast, which the web
+    // page's older standard library lacks; the machine code is the same).
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &x, sizeof bits);
+    const auto high = static_cast<std::uint32_t>(bits >> 32);
     const std::uint32_t mixed = (high & 0xFFFF) ^ (high >> 16);
     state_ = (state_ & 0xFF) | (mixed << 8);
 }

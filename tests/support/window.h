@@ -24,8 +24,8 @@
 
 #include "console/screen.h"
 #include "support/console.h"
-#include "window/palette.h"
-#include "window/raster.h"
+#include "vga/palette.h"
+#include "vga/raster.h"
 #include "window/window_app.h"
 
 namespace lumavorn::testing {

@@ -1,0 +1,204 @@
+// What the page's script calls: one session for the page's life, the game
+// started and ended, keys, the picture and the sound. Only this file knows
+// emscripten.
+#include <emscripten/em_js.h>
+#include <emscripten/emscripten.h>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "keymap/browser_keys.h"
+#include "platform/local_time.h"
+#include "web/vga_font.h"
+#include "web/web_session.h"
+
+#ifdef LUMAVORN_WEB_TEST_HOOKS
+#include "console/cp437.h"
+#include "sound/music_player.h"
+#include "sound/playback_engine.h"
+#include "sound/tunes.h"
+#endif
+
+using lumavorn::WebSession;
+using std::chrono::milliseconds;
+
+// Gives way to the browser until the time is up or the page wakes the flow
+// (Module.lvWake, called after each key). The flow resumes from here.
+// (Plain functions and == only: the C preprocessor splits => and ===.)
+EM_ASYNC_JS(void, pageSleep, (int ms), {
+    await new Promise(function(resolve) {
+        var timer = 0;
+        function done() {
+            clearTimeout(timer);
+            if (Module.lvWake == done) Module.lvWake = null;
+            resolve();
+        }
+        timer = setTimeout(done, ms);
+        Module.lvWake = done;
+    });
+});
+
+// A new screen waits to be drawn: the page draws it at its next frame.
+EM_JS(void, pageScreenChanged, (), {
+    if (Module.lvScreenChanged) Module.lvScreenChanged();
+});
+
+namespace {
+
+// The page has one session; the exports below reach it here.
+std::unique_ptr<WebSession> session;
+std::optional<lumavorn::TimeOfDay> fixedClock;  // set by the tests only
+int drawnRect[4];
+
+enum KeyFlag : int {
+    kShift = 1,
+    kCtrl = 2,
+    kAlt = 4,
+    kAltGr = 8,
+    kCapsLock = 16,
+    kNumLock = 32,
+    kMeta = 64,
+};
+
+lumavorn::HeldKeys heldFrom(int flags) {
+    lumavorn::HeldKeys held;
+    held.shift = (flags & kShift) != 0;
+    held.ctrl = (flags & kCtrl) != 0;
+    held.alt = (flags & kAlt) != 0;
+    held.altGr = (flags & kAltGr) != 0;
+    held.capsLock = (flags & kCapsLock) != 0;
+    held.numLock = (flags & kNumLock) != 0;
+    held.meta = (flags & kMeta) != 0;
+    return held;
+}
+
+}  // namespace
+
+extern "C" {
+
+// Once, when the page has its audio context: the output's sample rate.
+EMSCRIPTEN_KEEPALIVE void lv_start(int sampleRate) {
+    session = std::make_unique<WebSession>(
+        lumavorn::kVgaFont, static_cast<std::uint32_t>(sampleRate),
+        [](milliseconds ms) { pageSleep(static_cast<int>(ms.count())); },
+        [] { pageScreenChanged(); });
+}
+
+// Plays a whole game (the page awaits it); returns how it ended: 0 the game
+// returned, 1 it was closed, 2 the fatal report, 3 the break.
+EMSCRIPTEN_KEEPALIVE int lv_play(const char* bankFolder) {
+    const auto clock = [] { return fixedClock ? *fixedClock : lumavorn::readLocalTimeOfDay(); };
+    return static_cast<int>(session->play(bankFolder, clock).kind);
+}
+
+// Ends the game in progress quietly (another bank was chosen).
+EMSCRIPTEN_KEEPALIVE void lv_close() {
+    session->close();
+}
+
+EMSCRIPTEN_KEEPALIVE int lv_playing() {
+    return session->playing() ? 1 : 0;
+}
+
+// A key went down. Returns 1 when the page keeps the key from the browser.
+EMSCRIPTEN_KEEPALIVE int lv_key(const char* code, const char* key, int flags) {
+    const lumavorn::HeldKeys held = heldFrom(flags);
+    if (auto press = lumavorn::browserKeyPress(code, key, held)) session->keyPressed(*press);
+    return lumavorn::browserKeepsKey(code, held) ? 0 : 1;
+}
+
+// Draws what changed; returns {x, y, width, height} of the pixels drawn.
+EMSCRIPTEN_KEEPALIVE const int* lv_draw(double sinceStartMs) {
+    const auto drawn = session->draw(milliseconds(static_cast<long long>(sinceStartMs)));
+    drawnRect[0] = drawn.x;
+    drawnRect[1] = drawn.y;
+    drawnRect[2] = drawn.width;
+    drawnRect[3] = drawn.height;
+    return drawnRect;
+}
+
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* lv_pixels() {
+    return session->rgba();
+}
+
+// Milliseconds until the picture changes by itself, or -1.
+EMSCRIPTEN_KEEPALIVE int lv_until_blink(double sinceStartMs) {
+    const auto wait = session->untilBlink(milliseconds(static_cast<long long>(sinceStartMs)));
+    return wait ? static_cast<int>(wait->count()) : -1;
+}
+
+EMSCRIPTEN_KEEPALIVE const float* lv_audio(int frames) {
+    return session->renderAudio(static_cast<std::size_t>(frames));
+}
+
+#ifdef LUMAVORN_WEB_TEST_HOOKS
+// ---- test builds only ----
+
+// The latest screen as the saved reference screens hold it: 25 rows of
+// glyphs in UTF-8, then 25 rows of attribute bytes in hex.
+EMSCRIPTEN_KEEPALIVE const char* lv_test_screen() {
+    static std::string text;
+    const lumavorn::Screen& screen = session->latestScreen();
+    text.clear();
+    for (int row = 1; row <= lumavorn::kRows; ++row) {
+        for (int column = 1; column <= lumavorn::kColumns; ++column) {
+            text += lumavorn::cp437::utf8(screen.at(row, column).ch);
+        }
+        text += '\n';
+    }
+    static const char kHex[] = "0123456789ABCDEF";
+    for (int row = 1; row <= lumavorn::kRows; ++row) {
+        for (int column = 1; column <= lumavorn::kColumns; ++column) {
+            const std::uint8_t attr = screen.at(row, column).attr;
+            text += kHex[attr >> 4];
+            text += kHex[attr & 15];
+        }
+        text += '\n';
+    }
+    return text.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE void lv_test_clock(int hours, int minutes, int seconds, int hundredths) {
+    fixedClock = lumavorn::TimeOfDay{hours, minutes, seconds, hundredths};
+}
+
+// The theme's first notes, queued on an engine of their own at the given
+// rate, for an offline audio context to render through the page's sound node.
+namespace {
+struct ThemeRig {
+    struct NoWait final : lumavorn::MusicWaitHost {
+        void waitPass(milliseconds) override {}
+    };
+    explicit ThemeRig(int rate) : engine(queue, static_cast<std::uint32_t>(rate)) {}
+    lumavorn::NoteQueue queue;
+    lumavorn::PlaybackEngine engine;
+    NoWait host;
+    lumavorn::MusicPlayer player{engine, host};
+    lumavorn::AudioScratch audio;
+};
+std::unique_ptr<ThemeRig> themeRig;
+
+// The first phrase up to (not including) its note number `notes` + 1.
+std::string_view openingNotes(int notes) {
+    const std::string_view phrase = lumavorn::tunes::themePhrases[0];
+    std::size_t end = 0;
+    for (int seen = 0; end < phrase.size(); ++end) {
+        if (phrase[end] >= 'a' && phrase[end] <= 'g' && ++seen > notes) break;
+    }
+    return phrase.substr(0, end);
+}
+}  // namespace
+
+EMSCRIPTEN_KEEPALIVE void lv_test_theme(int rate, int notes) {
+    themeRig = std::make_unique<ThemeRig>(rate);
+    themeRig->player.play(lumavorn::tunes::themePrelude);  // background: returns at once
+    themeRig->player.play(openingNotes(notes));
+}
+
+EMSCRIPTEN_KEEPALIVE const float* lv_test_theme_audio(int frames) {
+    return themeRig->audio.render(&themeRig->engine, static_cast<std::size_t>(frames));
+}
+#endif
+}

@@ -1,0 +1,92 @@
+#pragma once
+// The game in a browser page, on the page's one thread. The flow runs until it
+// waits; then it gives way to the browser (the page's sleep), which delivers
+// keys, draws the canvas and feeds the audio output meanwhile, and wakes the
+// flow when a key has come. Everything here is called from the page's script
+// through the exports in web_main.cpp.
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "console/key_press.h"
+#include "game/run_game.h"
+#include "state/time_of_day.h"
+#include "vga/raster.h"
+
+namespace lumavorn {
+
+struct WebGame;
+
+class PlaybackEngine;
+
+// Sound for the page's audio output: the engine's samples as floats (-1..1).
+struct AudioScratch {
+    std::vector<std::int16_t> samples;
+    std::vector<float> floats;
+    // Renders frames from engine (silence without one).
+    const float* render(PlaybackEngine* engine, std::size_t frames);
+};
+
+class WebSession {
+  public:
+    using Sleep = std::function<void(std::chrono::milliseconds)>;
+
+    // sleep gives way to the browser for at most the time asked, or until the
+    // page wakes the flow; presented tells the page a new screen is waiting
+    // to be drawn; the audio output runs at sampleRate.
+    WebSession(const GlyphFont& font, std::uint32_t sampleRate, Sleep sleep,
+               std::function<void()> presented);
+    ~WebSession();
+
+    // Plays one whole game from the bank in bankFolder (returns when it has ended).
+    GameEnd play(const std::filesystem::path& bankFolder, std::function<TimeOfDay()> timeOfDay);
+    // Ends the game in progress quietly, at its next wait.
+    void close();
+    bool playing() const { return game_ != nullptr; }
+
+    // A key went down: handed to the keyboard of the game in progress.
+    void keyPressed(const KeyPress& press);
+
+    // Brings the picture up to the latest screen at the given time since the
+    // page started; returns what was drawn (empty: nothing changed).
+    PixelRect draw(std::chrono::milliseconds sinceStart);
+    // When the picture next changes by itself (blinking), from that time;
+    // nullopt when nothing on it blinks.
+    std::optional<std::chrono::milliseconds> untilBlink(std::chrono::milliseconds sinceStart) const;
+    // The picture as RGBA bytes, kImageWidth x kImageHeight.
+    const std::uint8_t* rgba() const { return rgba_.data(); }
+    std::uint8_t border() const { return shown_.border; }
+
+    // Renders frames of sound (mono floats, -1..1) for the audio output.
+    const float* renderAudio(std::size_t frames);
+
+    // The screen the game presented last (what tests compare).
+    const Screen& latestScreen() const { return latest_; }
+
+  private:
+    friend struct WebGame;
+    void present(const Screen& screen) {
+        latest_ = screen;
+        presented_();
+    }
+
+    const GlyphFont& font_;
+    const std::uint32_t sampleRate_;
+    Sleep sleep_;
+    std::function<void()> presented_;
+    std::unique_ptr<WebGame> game_;
+    std::atomic<bool> closing_{false};
+
+    Screen latest_{};
+    Screen shown_{};
+    BlinkPhase phase_{};
+    FrameImage image_;
+    std::vector<std::uint8_t> rgba_;
+    AudioScratch audio_;
+};
+
+}  // namespace lumavorn
