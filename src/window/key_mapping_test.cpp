@@ -11,7 +11,7 @@
 #include "hotkeys/hot_keys.h"
 #include "state/game_state.h"
 #include "support/console.h"
-#include "terminal/key_press_printer.h"
+#include "support/key_press_printer.h"
 
 namespace lumavorn {
 namespace {
