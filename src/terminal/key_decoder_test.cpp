@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "terminal/key_press_printer.h"
+#include "support/key_press_printer.h"
 
 namespace lumavorn {
 

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "console/key_codes.h"
-#include "terminal/key_press_printer.h"
+#include "support/key_press_printer.h"
 
 namespace lumavorn {
 namespace {

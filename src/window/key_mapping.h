@@ -1,8 +1,7 @@
 #pragma once
-// SDL's key events as the PC keyboard reports them: the physical key's make
-// code (scan code set 1, with the E0h prefix as the extended bit), the
-// character the layout gives it with the live modifiers, and the keyboard
-// status byte built from Shift, Ctrl, Alt, Num Lock and Caps Lock. Pure.
+// SDL's key events as the PC keyboard reports them: SDL's scan code and
+// modifier state handed to the PC key table (keymap/pc_keyboard.h), and the
+// layout's text events joined to the key that typed them. Pure.
 #include <SDL_keyboard.h>
 
 #include <cstdint>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "console/key_press.h"
+#include "keymap/pc_keyboard.h"
 
 namespace lumavorn {
 

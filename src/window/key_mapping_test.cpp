@@ -9,9 +9,10 @@
 
 #include "console/key_codes.h"
 #include "hotkeys/hot_keys.h"
+#include "keymap/browser_keys.h"
 #include "state/game_state.h"
 #include "support/console.h"
-#include "terminal/key_press_printer.h"
+#include "support/key_press_printer.h"
 
 namespace lumavorn {
 namespace {
@@ -291,6 +292,42 @@ TEST(BreakKeyTest, CtrlPauseNotesTheBreakAndIsWithheld) {
     EXPECT_TRUE(rig.keyboard.breakNoted());
     KeyPress taken;
     EXPECT_EQ(rig.keyboard.takeKey(taken), Keyboard::Next::Empty);
+}
+
+// ---- the same keys from the browser ----
+
+// The window and the web page share one key table; with the same modifiers
+// and locks, and no layout text to go by, every key gives the same press.
+TEST(WindowAndBrowserTest, EveryKeyGivesTheSamePressWithTheSameModifiers) {
+    struct Held {
+        std::uint16_t mod;
+        HeldKeys held;
+    };
+    const Held combinations[] = {
+        {0, {}},
+        {kLShift, {.shift = true}},
+        {kRShift | kCaps, {.shift = true, .capsLock = true}},
+        {kCaps, {.capsLock = true}},
+        {kNum, {.numLock = true}},
+        {kNum | kLShift, {.shift = true, .numLock = true}},
+        {kLCtrl, {.ctrl = true}},
+        {kRCtrl | kNum, {.ctrl = true, .numLock = true}},
+        {kLCtrl | kLShift | kCaps, {.shift = true, .ctrl = true, .capsLock = true}},
+        {kLAlt, {.alt = true}},
+        {kRAlt | kNum, {.alt = true, .numLock = true}},
+        {KMOD_MODE, {.altGr = true}},
+    };
+    for (const BrowserCode& code : browserCodes()) {
+        const PcKey* key = findPcKey(code.usage);
+        ASSERT_NE(key, nullptr) << code.code;
+        const auto scancode = static_cast<SDL_Scancode>(code.usage);
+        const SDL_Keycode sym = key->plain != 0 ? key->plain : SDL_SCANCODE_TO_KEYCODE(scancode);
+        for (const Held& c : combinations) {
+            EXPECT_EQ(pcKeyPress({scancode, sym, c.mod}),
+                      browserKeyPress(code.code, "Unidentified", c.held))
+                << code.code << " with modifiers " << c.mod;
+        }
+    }
 }
 
 }  // namespace

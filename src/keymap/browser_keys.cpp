@@ -1,0 +1,294 @@
+#include "keymap/browser_keys.h"
+
+#include <algorithm>
+#include <array>
+#include <initializer_list>
+
+#include "console/cp437.h"
+
+namespace lumavorn {
+namespace {
+
+// The KeyboardEvent.code names (UI Events KeyboardEvent code values). The UK
+// key with # on it is reported as "Backslash", like the US key it stands for.
+constexpr auto kCodes = std::to_array<BrowserCode>({
+    {"KeyA", usb::A},
+    {"KeyB", usb::B},
+    {"KeyC", usb::C},
+    {"KeyD", usb::D},
+    {"KeyE", usb::E},
+    {"KeyF", usb::F},
+    {"KeyG", usb::G},
+    {"KeyH", usb::H},
+    {"KeyI", usb::I},
+    {"KeyJ", usb::J},
+    {"KeyK", usb::K},
+    {"KeyL", usb::L},
+    {"KeyM", usb::M},
+    {"KeyN", usb::N},
+    {"KeyO", usb::O},
+    {"KeyP", usb::P},
+    {"KeyQ", usb::Q},
+    {"KeyR", usb::R},
+    {"KeyS", usb::S},
+    {"KeyT", usb::T},
+    {"KeyU", usb::U},
+    {"KeyV", usb::V},
+    {"KeyW", usb::W},
+    {"KeyX", usb::X},
+    {"KeyY", usb::Y},
+    {"KeyZ", usb::Z},
+    {"Digit1", usb::Key1},
+    {"Digit2", usb::Key2},
+    {"Digit3", usb::Key3},
+    {"Digit4", usb::Key4},
+    {"Digit5", usb::Key5},
+    {"Digit6", usb::Key6},
+    {"Digit7", usb::Key7},
+    {"Digit8", usb::Key8},
+    {"Digit9", usb::Key9},
+    {"Digit0", usb::Key0},
+    {"Enter", usb::Enter},
+    {"Escape", usb::Esc},
+    {"Backspace", usb::Backspace},
+    {"Tab", usb::Tab},
+    {"Space", usb::Space},
+    {"Minus", usb::Minus},
+    {"Equal", usb::Equals},
+    {"BracketLeft", usb::LeftBracket},
+    {"BracketRight", usb::RightBracket},
+    {"Backslash", usb::Backslash},
+    {"Semicolon", usb::Semicolon},
+    {"Quote", usb::Apostrophe},
+    {"Backquote", usb::Grave},
+    {"Comma", usb::Comma},
+    {"Period", usb::Period},
+    {"Slash", usb::Slash},
+    {"IntlBackslash", usb::NonUsBackslash},
+    {"CapsLock", usb::CapsLock},
+    {"F1", usb::F1},
+    {"F2", usb::F2},
+    {"F3", usb::F3},
+    {"F4", usb::F4},
+    {"F5", usb::F5},
+    {"F6", usb::F6},
+    {"F7", usb::F7},
+    {"F8", usb::F8},
+    {"F9", usb::F9},
+    {"F10", usb::F10},
+    {"F11", usb::F11},
+    {"F12", usb::F12},
+    {"PrintScreen", usb::PrintScreen},
+    {"ScrollLock", usb::ScrollLock},
+    {"Pause", usb::Pause},
+    {"Insert", usb::Insert},
+    {"Home", usb::Home},
+    {"PageUp", usb::PageUp},
+    {"Delete", usb::Delete},
+    {"End", usb::End},
+    {"PageDown", usb::PageDown},
+    {"ArrowRight", usb::Right},
+    {"ArrowLeft", usb::Left},
+    {"ArrowDown", usb::Down},
+    {"ArrowUp", usb::Up},
+    {"NumLock", usb::NumLock},
+    {"NumpadDivide", usb::KeypadSlash},
+    {"NumpadMultiply", usb::KeypadStar},
+    {"NumpadSubtract", usb::KeypadMinus},
+    {"NumpadAdd", usb::KeypadPlus},
+    {"NumpadEnter", usb::KeypadEnter},
+    {"Numpad1", usb::Keypad1},
+    {"Numpad2", usb::Keypad2},
+    {"Numpad3", usb::Keypad3},
+    {"Numpad4", usb::Keypad4},
+    {"Numpad5", usb::Keypad5},
+    {"Numpad6", usb::Keypad6},
+    {"Numpad7", usb::Keypad7},
+    {"Numpad8", usb::Keypad8},
+    {"Numpad9", usb::Keypad9},
+    {"Numpad0", usb::Keypad0},
+    {"NumpadDecimal", usb::KeypadPoint},
+    {"ContextMenu", usb::Menu},
+    {"ControlLeft", usb::LeftCtrl},
+    {"ShiftLeft", usb::LeftShift},
+    {"AltLeft", usb::LeftAlt},
+    {"MetaLeft", usb::LeftMeta},
+    {"ControlRight", usb::RightCtrl},
+    {"ShiftRight", usb::RightShift},
+    {"AltRight", usb::RightAlt},
+    {"MetaRight", usb::RightMeta},
+});
+
+// Older Firefox named the Windows keys after the operating system.
+constexpr auto kOldCodes = std::to_array<BrowserCode>({
+    {"OSLeft", usb::LeftMeta},
+    {"OSRight", usb::RightMeta},
+});
+
+// Ctrl with these keys is left to the game: the hot keys Ctrl+B, Ctrl+F and
+// Ctrl+S, the line editor's Ctrl+C (the break), Ctrl+E, Ctrl+K and Ctrl+U,
+// and its word moves and cut on Ctrl+Left, Ctrl+Right, Ctrl+End. The rest of
+// its Ctrl keys (Ctrl+N, Ctrl+R, the Ctrl letters it only types or refuses)
+// stay the browser's: new window, reload, close tab and the like matter more.
+constexpr auto kGameCtrlKeys = std::to_array<UsbUsage>({
+    usb::B,
+    usb::C,
+    usb::E,
+    usb::F,
+    usb::K,
+    usb::S,
+    usb::U,
+    usb::Left,
+    usb::Right,
+    usb::End,
+    usb::Keypad4,
+    usb::Keypad6,
+    usb::Keypad1,
+});
+
+std::optional<UsbUsage> usageIn(std::span<const BrowserCode> table, std::string_view code) {
+    for (const BrowserCode& entry : table) {
+        if (entry.code == code) return entry.usage;
+    }
+    return std::nullopt;
+}
+
+// The one code point of a key value that is a single character; nullopt for
+// a key name ("Enter", "Dead") or malformed text.
+std::optional<char32_t> singleCharacter(std::string_view key) {
+    if (key.empty()) return std::nullopt;
+    const auto lead = static_cast<unsigned char>(key[0]);
+    const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+    if (key.size() != length || (lead >= 0x80 && lead < 0xC0) || lead >= 0xF8) {
+        return std::nullopt;
+    }
+    char32_t value = length == 1 ? lead : lead & (0x3F >> (length - 1));
+    for (std::size_t i = 1; i < length; ++i) {
+        const auto next = static_cast<unsigned char>(key[i]);
+        if ((next & 0xC0) != 0x80) return std::nullopt;
+        value = (value << 6) | (next & 0x3F);
+    }
+    return value;
+}
+
+bool isControl(char32_t c) {
+    return c < 0x20 || (c >= 0x7F && c < 0xA0);
+}
+
+// The byte of a typed character; a glyph that shares its byte with a
+// control code (the note is 13, Enter) types nothing.
+int cp437Code(char32_t c) {
+    const auto byte = cp437::fromUnicode(c);
+    if (!byte || *byte < 0x20 || *byte == 0x7F) return -1;
+    return *byte;
+}
+
+char32_t lowerAscii(char32_t c) {
+    return c >= U'A' && c <= U'Z' ? c - U'A' + U'a' : c;
+}
+
+// Windows reports AltGr as Ctrl+Alt as well: with AltGr, neither counts.
+HeldKeys pcHeld(const HeldKeys& held) {
+    HeldKeys pc = held;
+    if (held.altGr) pc.ctrl = pc.alt = false;
+    return pc;
+}
+
+// The unshifted character of the layout on the key, for the key table's
+// rules: a Latin letter the layout typed, else the US character.
+char32_t layoutCharOf(UsbUsage usage, std::optional<char32_t> typed) {
+    if (typed) {
+        const char32_t lower = lowerAscii(*typed);
+        if (lower >= U'a' && lower <= U'z') return lower;
+    }
+    const PcKey* key = findPcKey(usage);
+    return key == nullptr ? U'\0' : static_cast<unsigned char>(key->plain);
+}
+
+// Ctrl+Alt+C (Ctrl and Alt really held, and the key types C), the break of
+// the terminal front end, for keyboards without Pause or Scroll Lock.
+bool isCtrlAltC(UsbUsage usage, std::optional<char32_t> typed, const HeldKeys& held) {
+    if (!held.ctrl || !(held.alt || held.altGr)) return false;
+    if (typed && !(lowerAscii(*typed) >= U'a' && lowerAscii(*typed) <= U'z')) return false;
+    return layoutCharOf(usage, typed) == U'c';
+}
+
+KeyPress breakPress(const HeldKeys& held) {
+    HeldKeys pc = held;
+    pc.ctrl = true;
+    pc.alt = pc.altGr = false;
+    return KeyPress{scan::ScrollLockBreak, -1, modifierByte(pc, false)};
+}
+
+// A character typed without a physical key (a virtual keyboard, an input
+// method): its byte, with no make code.
+std::optional<KeyPress> keylessCharacter(std::string_view key, const HeldKeys& held) {
+    const auto typed = singleCharacter(key);
+    if (!typed || isControl(*typed) || cp437Code(*typed) < 0) return std::nullopt;
+    return KeyPress{0, cp437Code(*typed), modifierByte(held, false)};
+}
+
+}  // namespace
+
+std::span<const BrowserCode> browserCodes() {
+    return kCodes;
+}
+
+std::optional<UsbUsage> usageOfCode(std::string_view code) {
+    if (auto usage = usageIn(kCodes, code)) return usage;
+    return usageIn(kOldCodes, code);
+}
+
+std::optional<KeyPress> browserKeyPress(std::string_view code, std::string_view key,
+                                        const HeldKeys& held) {
+    const HeldKeys pc = pcHeld(held);
+    std::optional<UsbUsage> usage = usageOfCode(code);
+    if (!usage && key == "Cancel" && pc.ctrl) usage = usb::Pause;  // Ctrl+Break, code unnamed
+    if (!usage) {
+        const bool keyless = code.empty() || code == "Unidentified";
+        return keyless && !held.meta ? keylessCharacter(key, pc) : std::nullopt;
+    }
+    if (held.meta && *usage != usb::LeftMeta && *usage != usb::RightMeta) return std::nullopt;
+    const std::optional<char32_t> typed = singleCharacter(key);
+    if (isCtrlAltC(*usage, typed, held)) return breakPress(pc);
+    std::optional<KeyPress> press = pcKeyPress(*usage, layoutCharOf(*usage, typed), pc);
+    if (!press) return std::nullopt;
+    if (key == "Dead") {
+        press->charCode = -1;  // the character comes with the next key
+    } else if (!typed && key != "Unidentified" && findPcKey(*usage)->kind == KeyKind::Keypad) {
+        // The browser has applied Num Lock and Shift already: "ArrowLeft" on
+        // the keypad's 4 types nothing, even where Windows hides the Shift.
+        press->charCode = -1;
+    } else if (typed && !isControl(*typed) && !pc.ctrl && !pc.alt) {
+        press->charCode = cp437Code(*typed);
+    }
+    return press;
+}
+
+bool browserKeepsKey(std::string_view code, const HeldKeys& held) {
+    const std::optional<UsbUsage> usage = usageOfCode(code);
+    if (!usage || held.meta) return true;
+    const auto is = [&](std::initializer_list<UsbUsage> keys) {
+        return std::find(keys.begin(), keys.end(), *usage) != keys.end();
+    };
+    // The game's three hot keys work with any modifier.
+    if (is({usb::F1, usb::F2, usb::F3})) return false;
+    if (held.ctrl && (held.alt || held.altGr) && *usage == usb::C) return false;  // the break
+    const HeldKeys pc = pcHeld(held);
+    if (pc.alt) return true;
+    if (pc.ctrl) {
+        if (is({usb::Pause, usb::ScrollLock})) return false;  // Ctrl+Break
+        const bool gameKey =
+            std::find(kGameCtrlKeys.begin(), kGameCtrlKeys.end(), *usage) != kGameCtrlKeys.end();
+        return pc.shift || !gameKey;
+    }
+    // Reload, full screen, developer tools and the like stay the browser's.
+    if (is({usb::F4, usb::F5, usb::F6, usb::F7, usb::F8, usb::F9, usb::F10, usb::F11, usb::F12})) {
+        return true;
+    }
+    const PcKey* pcKey = findPcKey(*usage);
+    if (pcKey == nullptr) return true;
+    return !pcKeyPress(*usage, static_cast<unsigned char>(pcKey->plain), pc).has_value();
+}
+
+}  // namespace lumavorn
