@@ -25,7 +25,7 @@ target_link_options(lumavorn-web PRIVATE
     -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
     -sMODULARIZE -sEXPORT_NAME=createLumavorn -sENVIRONMENT=web
     -sALLOW_MEMORY_GROWTH -sFORCE_FILESYSTEM
-    "-sEXPORTED_RUNTIME_METHODS=[ccall,FS,HEAPU8,HEAP32,HEAPF32,UTF8ToString]"
+    "-sEXPORTED_RUNTIME_METHODS=[ccall,FS,HEAPU8,HEAP32,HEAPF32,UTF8ToString,stringToUTF8]"
     "SHELL:--preload-file ${bank}/vorn1.dat@/bank/vorn1.dat"
     "SHELL:--preload-file ${bank}/vorn2.dat@/bank/vorn2.dat"
     "SHELL:--preload-file ${bank}/vorn3.dat@/bank/vorn3.dat")

@@ -51,6 +51,7 @@ namespace {
 std::unique_ptr<WebSession> session;
 std::optional<lumavorn::TimeOfDay> fixedClock;  // set by the tests only
 int drawnRect[4];
+char keyNames[2 * 64];
 
 enum KeyFlag : int {
     kShift = 1,
@@ -75,6 +76,36 @@ lumavorn::HeldKeys heldFrom(int flags) {
 }
 
 }  // namespace
+
+#ifdef LUMAVORN_WEB_TEST_HOOKS
+// The theme's first notes, queued on an engine of their own at the given
+// rate, for an offline audio context to render through the page's sound node.
+namespace {
+struct ThemeRig {
+    struct NoWait final : lumavorn::MusicWaitHost {
+        void waitPass(milliseconds) override {}
+    };
+    explicit ThemeRig(int rate) : engine(queue, static_cast<std::uint32_t>(rate)) {}
+    lumavorn::NoteQueue queue;
+    lumavorn::PlaybackEngine engine;
+    NoWait host;
+    lumavorn::MusicPlayer player{engine, host};
+    lumavorn::AudioScratch audio;
+};
+std::unique_ptr<ThemeRig> themeRig;
+
+// The first phrase up to (not including) its note number `notes` + 1.
+std::string_view openingNotes(int notes) {
+    const std::string_view phrase = lumavorn::tunes::themePhrases[0];
+    std::size_t end = 0;
+    for (int seen = 0; end < phrase.size(); ++end) {
+        if (phrase[end] >= 'a' && phrase[end] <= 'g' && ++seen > notes) break;
+    }
+    return phrase.substr(0, end);
+}
+}  // namespace
+
+#endif
 
 extern "C" {
 
@@ -102,11 +133,20 @@ EMSCRIPTEN_KEEPALIVE int lv_playing() {
     return session->playing() ? 1 : 0;
 }
 
-// A key went down. Returns 1 when the page keeps the key from the browser.
+// Where the page writes a key's two names (KeyboardEvent.code and .key,
+// each NUL-terminated, at most 64 bytes) before calling lv_key.
+EMSCRIPTEN_KEEPALIVE char* lv_key_names() {
+    return keyNames;
+}
+
+// A key went down. Returns 1 when the game takes it (the page keeps it from
+// the browser); a key the browser keeps (reload, new tab, developer tools)
+// is the browser's alone and never reaches the game.
 EMSCRIPTEN_KEEPALIVE int lv_key(const char* code, const char* key, int flags) {
     const lumavorn::HeldKeys held = heldFrom(flags);
+    if (lumavorn::browserKeepsKey(code, held)) return 0;
     if (auto press = lumavorn::browserKeyPress(code, key, held)) session->keyPressed(*press);
-    return lumavorn::browserKeepsKey(code, held) ? 0 : 1;
+    return 1;
 }
 
 // Draws what changed; returns {x, y, width, height} of the pixels drawn.
@@ -163,33 +203,6 @@ EMSCRIPTEN_KEEPALIVE const char* lv_test_screen() {
 EMSCRIPTEN_KEEPALIVE void lv_test_clock(int hours, int minutes, int seconds, int hundredths) {
     fixedClock = lumavorn::TimeOfDay{hours, minutes, seconds, hundredths};
 }
-
-// The theme's first notes, queued on an engine of their own at the given
-// rate, for an offline audio context to render through the page's sound node.
-namespace {
-struct ThemeRig {
-    struct NoWait final : lumavorn::MusicWaitHost {
-        void waitPass(milliseconds) override {}
-    };
-    explicit ThemeRig(int rate) : engine(queue, static_cast<std::uint32_t>(rate)) {}
-    lumavorn::NoteQueue queue;
-    lumavorn::PlaybackEngine engine;
-    NoWait host;
-    lumavorn::MusicPlayer player{engine, host};
-    lumavorn::AudioScratch audio;
-};
-std::unique_ptr<ThemeRig> themeRig;
-
-// The first phrase up to (not including) its note number `notes` + 1.
-std::string_view openingNotes(int notes) {
-    const std::string_view phrase = lumavorn::tunes::themePhrases[0];
-    std::size_t end = 0;
-    for (int seen = 0; end < phrase.size(); ++end) {
-        if (phrase[end] >= 'a' && phrase[end] <= 'g' && ++seen > notes) break;
-    }
-    return phrase.substr(0, end);
-}
-}  // namespace
 
 EMSCRIPTEN_KEEPALIVE void lv_test_theme(int rate, int notes) {
     themeRig = std::make_unique<ThemeRig>(rate);

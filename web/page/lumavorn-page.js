@@ -7,6 +7,7 @@ const lumavornPage = (() => {
   const kWidth = 752;   // the picture: 80 x 25 cells of 9 x 16 pixels and the border
   const kHeight = 432;
   const kAudioBlock = 1024;  // frames per call of the sound node
+  const kKeyNameBytes = 64;  // each of the two names in the module's key buffer
   const kBankNames = ["vorn1.dat", "vorn2.dat", "vorn3.dat"];
   const kShippedBank = "/bank";
   const kOwnBank = "/own";
@@ -129,8 +130,12 @@ const lumavornPage = (() => {
       }
       return;
     }
-    const keep = game.ccall("lv_key", "number", ["string", "string", "number"],
-                            [event.code, event.key, keyFlags(event)]);
+    // Not through ccall: while the game sleeps, ccall would take any call for
+    // an asynchronous one. The names go through the module's key buffer.
+    const names = game._lv_key_names();
+    game.stringToUTF8(event.code, names, kKeyNameBytes);
+    game.stringToUTF8(event.key, names + kKeyNameBytes, kKeyNameBytes);
+    const keep = game._lv_key(names, names + kKeyNameBytes, keyFlags(event));
     if (keep) event.preventDefault();
     if (game.lvWake) game.lvWake();
   }
@@ -211,6 +216,7 @@ const lumavornPage = (() => {
       game._lv_test_clock(h, m, s, c);
     }
     window.lumavornTest = {
+      module: game,
       screen: () => game.UTF8ToString(game._lv_test_screen()),
       // Renders the theme's first notes through the page's sound node in an
       // offline context; resolves to the samples.

@@ -173,6 +173,34 @@ describe("keys", () => {
   });
 });
 
+describe("ends", () => {
+  test("Ctrl+Break ends the game with its report, and a key plays again", async () => {
+    const { page, problems } = await game();
+    await toFirstAnswer(page);
+    await press(page, "Pause", ["Control"]);
+    await waitForRow(page, 8, ">> *Break*");
+    await waitForRow(page, 9, "Hit any key to return to system");
+    // Keys in the report's first half second are passed over (they may have
+    // been hit with the break): press until one answers the prompt.
+    for (let tries = 0; tries < 60; ++tries) {
+      await press(page, "Enter");
+      const ended = await page.waitForFunction(() => lumavornPage.state.phase === "ended",
+        { timeout: 500 }).then(() => true, () => false);
+      if (ended) break;
+    }
+    assert.equal(await page.evaluate(() => lumavornPage.state.phase), "ended");
+    assert.equal(await page.evaluate(() => lumavornPage.state.lastEnd), "break");
+    assert.match(await page.$eval("#help", (e) => e.textContent), /play again/);
+    const last = await screenOf(page);
+    await press(page, "Enter");
+    await page.waitForFunction(() => lumavornPage.state.games === 2);
+    await waitForRow(page, 18, "Do you want sound?");
+    assert.notEqual(await screenOf(page), last);
+    assert.deepEqual(problems, []);
+    await page.close();
+  });
+});
+
 describe("sound", () => {
   // The theme opens (tempo 160, octave 2, normal articulation) with D4.. A8
   // >D4.. C8: 262, 75, 262 and 75 units, each sounding for floor(7/8) of
