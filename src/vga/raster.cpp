@@ -136,21 +136,32 @@ PixelRect rasteriseChanges(const Screen& before, BlinkPhase phaseBefore, const S
         return {0, 0, kImageWidth, kImageHeight};
     }
     PixelRect drawn;
+    bool cursorCellDrawn = false;
+    const auto redraw = [&](int row, int column) {
+        const CellLook look = lookOf(now, phase, row, column);
+        if (look == lookOf(before, phaseBefore, row, column)) return;
+        drawCell(image, font, look.cell, row, column, phase);
+        drawn = unite(drawn, cellRect(row, column));
+        cursorCellDrawn = cursorCellDrawn || look.cursor != CursorShape::Hidden;
+    };
+    // Most calls come with the same cells and only the blink phase moved on:
+    // just the blinking cells and the cursor's are looked at closely then.
+    const bool textBlinked = phase.textShown != phaseBefore.textShown;
     for (int row = 1; row <= kRows; ++row) {
         for (int column = 1; column <= kColumns; ++column) {
-            const CellLook look = lookOf(now, phase, row, column);
-            if (look == lookOf(before, phaseBefore, row, column)) continue;
-            drawCell(image, font, look.cell, row, column, phase);
-            drawn = unite(drawn, cellRect(row, column));
+            const Cell& cell = now.at(row, column);
+            if (cell != before.at(row, column) || (textBlinked && (cell.attr & kBlinkBit))) {
+                redraw(row, column);
+            }
         }
+    }
+    for (const auto* screen : {&before, &now}) {
+        if (screen->cursorShape == CursorShape::Hidden) continue;
+        const auto [row, column] = shownCursorPlace(*screen);
+        redraw(row, column);
     }
     // The cursor goes back over its cell whenever that cell was drawn again.
-    if (phase.cursorShown && now.cursorShape != CursorShape::Hidden) {
-        const auto [row, column] = shownCursorPlace(now);
-        if (lookOf(now, phase, row, column) != lookOf(before, phaseBefore, row, column)) {
-            drawCursor(image, now);
-        }
-    }
+    if (cursorCellDrawn) drawCursor(image, now);
     return drawn;
 }
 

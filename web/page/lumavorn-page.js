@@ -6,7 +6,7 @@
 const lumavornPage = (() => {
   const kWidth = 752;   // the picture: 80 x 25 cells of 9 x 16 pixels and the border
   const kHeight = 432;
-  const kAudioBlock = 1024;  // frames per call of the sound node
+  const kAudioBlock = 2048;  // frames per call of the sound node (43 ms at 48 kHz)
   const kKeyNameBytes = 64;  // each of the two names in the module's key buffer
   const kBankNames = ["vorn1.dat", "vorn2.dat", "vorn3.dat"];
   const kShippedBank = "/bank";
@@ -31,7 +31,7 @@ const lumavornPage = (() => {
   const startTime = performance.now();
   let drawPending = false;
   let blinkTimer = 0;
-  const state = { phase: "loading", games: 0, lastEnd: null, errors: [] };
+  const state = { phase: "loading", games: 0, lastEnd: null, firstFrameAt: null };
 
   // ---- the picture ----
 
@@ -58,7 +58,10 @@ const lumavornPage = (() => {
     const now = performance.now() - startTime;
     const rect = game._lv_draw(now) >> 2;
     const [x, y, w, h] = game.HEAP32.subarray(rect, rect + 4);
-    if (w > 0 && h > 0) context2d.putImageData(pictureData(), 0, 0, x, y, w, h);
+    if (w > 0 && h > 0) {
+      context2d.putImageData(pictureData(), 0, 0, x, y, w, h);
+      state.firstFrameAt ??= performance.now();  // since the navigation began
+    }
     clearTimeout(blinkTimer);
     const wait = game._lv_until_blink(now);
     if (wait >= 0) blinkTimer = setTimeout(requestDraw, wait);
@@ -106,7 +109,7 @@ const lumavornPage = (() => {
         last += frames * 1000 / audio.sampleRate;
         game._lv_audio(frames);
       }
-    }, 20);
+    }, 50);
   }
 
   // ---- keys ----
@@ -231,7 +234,6 @@ const lumavornPage = (() => {
   }
 
   async function start() {
-    window.addEventListener("error", (e) => state.errors.push(String(e.message)));
     audio = new AudioContext();
     game = await createLumavorn({ print: () => {}, printErr: () => {} });
     game._lv_start(audio.sampleRate);
