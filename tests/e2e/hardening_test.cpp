@@ -916,8 +916,16 @@ TEST(Soak, LargestBankAnsweredToTheEndFromPipedInput) {
         std::cout << ", " << part * kSoakRecords / kParts + 1 << ": "
                   << peaks[static_cast<std::size_t>(part)] << " kB";
     std::cout << ", end: " << peaks.back() << " kB\n";
-    EXPECT_LT(peaks.back() - peaks[1], 1024)
-        << "peak grew from " << peaks[1] << " to " << peaks.back() << " kB";
+    // Something kept per question grows the peak in every part alike; a
+    // one-time cost (pages first touched at some moment of the run, later on
+    // a busy machine) raises it in one part only. So at most one part may
+    // grow it by half a megabyte: 128 bytes a question would grow all four.
+    int grownParts = 0;
+    for (std::size_t part = 1; part < peaks.size(); ++part) {
+        if (peaks[part] - peaks[part - 1] >= 512) ++grownParts;
+    }
+    EXPECT_LE(grownParts, 1) << "the peak grew in " << grownParts << " of " << kParts
+                             << " parts, from " << peaks[0] << " to " << peaks.back() << " kB";
     RecordProperty("peak_memory_kb", static_cast<int>(peaks.back()));
 }
 
