@@ -5,7 +5,6 @@
 #include "game/game_assembly.h"
 #include "platform/steady_frame_pacer.h"
 #include "sound/keyboard_wait_host.h"
-#include "vga/palette.h"
 
 namespace lumavorn {
 
