@@ -15,6 +15,8 @@ const lumavornPage = (() => {
   const kEnds = ["returned", "closed", "fatal", "break"];
   const kHelpPlaying = 'Type to play. Your own bank: <a id="choose">choose</a> or drop ' +
       "vorn1.dat, vorn2.dat and vorn3.dat here (they stay in your browser).";
+  const kHelpOwnBank = 'Type to play. Playing your own bank; <a id="choose">choose</a> or drop ' +
+      "another (vorn1.dat, vorn2.dat, vorn3.dat), or reload the page for the shipped one.";
   const kHelpEnded = "Press a key or click to play again.";
 
   const canvas = document.getElementById("screen");
@@ -194,7 +196,7 @@ const lumavornPage = (() => {
       restartWanted = false;
       state.phase = "playing";
       state.games += 1;
-      showHelp(kHelpPlaying);
+      showHelp(bankFolder === kOwnBank ? kHelpOwnBank : kHelpPlaying);
       const end = await game.ccall("lv_play", "number", ["string"], [bankFolder], { async: true });
       state.lastEnd = kEnds[end];
       requestDraw();

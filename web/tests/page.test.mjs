@@ -108,6 +108,36 @@ describe("the saved screens", () => {
   });
 });
 
+describe("the player's own bank", () => {
+  // Files dropped onto the page, as a file manager drops them.
+  async function drop(page, files) {
+    await page.evaluate((list) => {
+      const transfer = new DataTransfer();
+      for (const { name, bytes } of list) transfer.items.add(new File([new Uint8Array(bytes)], name));
+      document.dispatchEvent(new DragEvent("drop", { dataTransfer: transfer, bubbles: true, cancelable: true }));
+    }, files);
+  }
+
+  test("dropped onto the page: all three files or a clear word of what is missing", { skip: !referenceBank }, async () => {
+    const { page, problems } = await game("?clock=12:00:00.00");
+    await waitForRow(page, 18, "Do you want sound?");
+    const files = [];
+    for (const name of ["vorn1.dat", "VORN2.DAT", "vorn3.dat"]) {
+      files.push({ name, bytes: Array.from(await readFile(join(referenceBank, name.toLowerCase()))) });
+    }
+    await drop(page, files.slice(0, 2));
+    assert.match(await page.$eval("#help", (e) => e.textContent), /Missing: vorn3\.dat/);
+    assert.equal(await page.evaluate(() => lumavornPage.state.games), 1, "the game goes on");
+    await drop(page, files);
+    await page.waitForFunction(() => lumavornPage.state.games === 2);
+    assert.match(await page.$eval("#help", (e) => e.textContent), /your own bank/);
+    await toFirstAnswer(page);
+    assert.match(rowOf(await screenOf(page), 4), /escort that crossed the Ember Reach/);
+    assert.deepEqual(problems, []);
+    await page.close();
+  });
+});
+
 describe("keys", () => {
   test("the sound question answered by a key press starts the sound", async () => {
     const { page } = await game();
