@@ -38,7 +38,7 @@ export async function launchBrowser() {
     // No sandbox as root; no background traffic on a machine without a network.
     args: ["--no-sandbox", "--disable-gpu", "--disable-background-networking",
            "--disable-component-update", "--disable-sync", "--no-first-run",
-           "--disable-quic"],
+           "--disable-quic", "--disable-dev-shm-usage"],
   });
 }
 
