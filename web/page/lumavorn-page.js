@@ -235,9 +235,20 @@ const lumavornPage = (() => {
     };
   }
 
+  // The game could not be loaded (a page opened from a file, an old browser).
+  function failed() {
+    showHelp("The game could not be loaded: serve this folder from a web server " +
+             "(scripts/serve-web), in a browser with WebAssembly.", true);
+  }
+
   async function start() {
     audio = new AudioContext();
-    game = await createLumavorn({ print: () => {}, printErr: () => {} });
+    try {
+      game = await createLumavorn({ print: () => {}, printErr: () => {} });
+    } catch {
+      failed();
+      return;
+    }
     game._lv_start(audio.sampleRate);
     game.lvScreenChanged = requestDraw;
     testHooks();
@@ -262,5 +273,5 @@ const lumavornPage = (() => {
     playGames();
   }
 
-  return { start, state, soundNode, audioState: () => audio?.state };
+  return { start, failed, state, soundNode, audioState: () => audio?.state };
 })();
