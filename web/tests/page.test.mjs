@@ -76,14 +76,19 @@ function checkCanvasColours(pixels, screen, border) {
   assert.deepEqual(pixelAt(pixels, pixels.width - 1, pixels.height - 1), kPalette[border], "border");
 }
 
+// The screen is the saved one, cell for cell, and the canvas shows its colours.
+async function expectReference(page, name) {
+  const screen = await screenOf(page);
+  assert.equal(screen, await reference(name));
+  await settled(page);
+  checkCanvasColours(await canvasPixels(page), screen, 0);
+}
+
 describe("the saved screens", () => {
   test("the title's final screen, cell for cell and on the canvas", async () => {
     const { page, problems } = await game();
     await waitForRow(page, 18, "Do you want sound?");
-    const screen = await screenOf(page);
-    assert.equal(screen, await reference("title"));
-    await settled(page);
-    checkCanvasColours(await canvasPixels(page), screen, 0);
+    await expectReference(page, "title");
     assert.deepEqual(problems, []);
     await page.close();
   });
@@ -99,10 +104,7 @@ describe("the saved screens", () => {
     await page.keyboard.type("the halden");
     await press(page, "Enter");
     await waitForRow(page, 21, "Press enter to continue, or");
-    const screen = await screenOf(page);
-    assert.equal(screen, await reference("question"));
-    await settled(page);
-    checkCanvasColours(await canvasPixels(page), screen, 0);
+    await expectReference(page, "question");
     assert.deepEqual(problems, []);
     await page.close();
   });
