@@ -18,7 +18,9 @@ set_target_properties(lumavorn-web PROPERTIES OUTPUT_NAME lumavorn SUFFIX .js)
 target_include_directories(lumavorn-web PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(lumavorn-web PRIVATE lv_game lv_platform lv_keymap lv_vga)
 if(LUMAVORN_WEB_TEST_HOOKS)
+    # The hooks write the screen with the test kit's reference format.
     target_compile_definitions(lumavorn-web PRIVATE LUMAVORN_WEB_TEST_HOOKS)
+    target_include_directories(lumavorn-web PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
 endif()
 set(bank ${CMAKE_CURRENT_SOURCE_DIR}/data)
 target_link_options(lumavorn-web PRIVATE

@@ -15,10 +15,10 @@
 #include "web/web_session.h"
 
 #ifdef LUMAVORN_WEB_TEST_HOOKS
-#include "console/cp437.h"
 #include "sound/music_player.h"
 #include "sound/playback_engine.h"
 #include "sound/tunes.h"
+#include "support/reference_format.h"
 #endif
 
 using lumavorn::WebSession;
@@ -179,24 +179,9 @@ EMSCRIPTEN_KEEPALIVE const float* lv_audio(int frames) {
 // The latest screen as the saved reference screens hold it: 25 rows of
 // glyphs in UTF-8, then 25 rows of attribute bytes in hex.
 EMSCRIPTEN_KEEPALIVE const char* lv_test_screen() {
+    using namespace lumavorn::testing;
     static std::string text;
-    const lumavorn::Screen& screen = session->latestScreen();
-    text.clear();
-    for (int row = 1; row <= lumavorn::kRows; ++row) {
-        for (int column = 1; column <= lumavorn::kColumns; ++column) {
-            text += lumavorn::cp437::utf8(screen.at(row, column).ch);
-        }
-        text += '\n';
-    }
-    static const char kHex[] = "0123456789ABCDEF";
-    for (int row = 1; row <= lumavorn::kRows; ++row) {
-        for (int column = 1; column <= lumavorn::kColumns; ++column) {
-            const std::uint8_t attr = screen.at(row, column).attr;
-            text += kHex[attr >> 4];
-            text += kHex[attr & 15];
-        }
-        text += '\n';
-    }
+    text = formatReference(referenceOf(session->latestScreen()));
     return text.c_str();
 }
 

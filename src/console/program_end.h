@@ -2,6 +2,7 @@
 // The three ways the program leaves the game flow early. They are thrown by
 // the model and caught once, in main, which writes the report, restores the
 // terminal and exits with status 0.
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -30,6 +31,13 @@ struct BreakRequested {};
 
 // Redirected input ran out while the flow polled for a key: a quiet, normal end.
 struct InputExhausted {};
+
+// Once a front end is closing its game (a window closed, a page starting
+// another game) the flow is on its way out: its next music wait or title
+// frame ends it quietly, as redirected input running dry does.
+inline void leaveIfClosing(const std::atomic<bool>& closing) {
+    if (closing.load()) throw InputExhausted{};
+}
 
 [[noreturn]] inline void raiseFatal(std::string_view message, FailureModule module,
                                     std::uint16_t site) {

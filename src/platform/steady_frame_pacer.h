@@ -43,7 +43,7 @@ class ClosingFramePacer final : public FramePacer {
                       SteadyFramePacer::Sleep sleep = {})
         : paced_(paced), closing_(closing), steady_(std::move(sleep)) {}
     void frameDone() override {
-        if (closing_.load()) throw InputExhausted{};
+        leaveIfClosing(closing_);
         if (paced_) steady_.frameDone();
     }
 

@@ -19,13 +19,7 @@ class KeyboardWaitHost final : public MusicWaitHost {
     Keyboard& keyboard_;
 };
 
-// Once a front end is closing its game (a window closed, a page starting
-// another game) the flow is on its way out: the next music wait or title
-// frame ends it quietly, as redirected input running dry does.
-inline void leaveIfClosing(const std::atomic<bool>& closing) {
-    if (closing.load()) throw InputExhausted{};
-}
-
+// The same waits, left at once when the front end closes the game.
 class ClosingWaitHost final : public MusicWaitHost {
   public:
     ClosingWaitHost(Keyboard& keyboard, const std::atomic<bool>& closing)

@@ -2,8 +2,7 @@
 // the web page's tests load it the way a player loads a bank of their own.
 //   reference_bank_writer FOLDER
 #include <cstdio>
-#include <fstream>
-#include <string>
+#include <exception>
 
 #include "support/bank_folder.h"
 #include "support/game_test_rig.h"
@@ -14,19 +13,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: reference_bank_writer FOLDER\n");
         return 2;
     }
-    const auto& bank = referenceBank();
-    const std::pair<const char*, std::string> files[] = {
-        {"vorn1.dat", questionFileBytes(bank)},
-        {"vorn2.dat", answerFileBytes(bank, 0)},
-        {"vorn3.dat", answerFileBytes(bank, 1)},
-    };
-    for (const auto& [name, bytes] : files) {
-        std::ofstream out(std::string(argv[1]) + "/" + name, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        if (!out.flush()) {
-            std::fprintf(stderr, "reference_bank_writer: cannot write %s in %s\n", name, argv[1]);
-            return 1;
-        }
+    try {
+        writeBankFiles(argv[1], referenceBank());
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "reference_bank_writer: %s in %s\n", error.what(), argv[1]);
+        return 1;
     }
     return 0;
 }

@@ -88,16 +88,28 @@ BankFolder::~BankFolder() {
     std::filesystem::remove_all(path_, ignored);
 }
 
+namespace {
+void writeFileIn(const std::filesystem::path& folder, std::string_view name,
+                 std::string_view bytes) {
+    std::ofstream out(folder / name, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) throw std::runtime_error("cannot write " + std::string(name));
+}
+}  // namespace
+
+void writeBankFiles(const std::filesystem::path& folder,
+                    const std::vector<BankQuestion>& questions) {
+    writeFileIn(folder, "vorn1.dat", questionFileBytes(questions));
+    writeFileIn(folder, "vorn2.dat", answerFileBytes(questions, 0));
+    writeFileIn(folder, "vorn3.dat", answerFileBytes(questions, 1));
+}
+
 void BankFolder::writeBank(const std::vector<BankQuestion>& questions) const {
-    writeFile("vorn1.dat", questionFileBytes(questions));
-    writeFile("vorn2.dat", answerFileBytes(questions, 0));
-    writeFile("vorn3.dat", answerFileBytes(questions, 1));
+    writeBankFiles(path_, questions);
 }
 
 void BankFolder::writeFile(std::string_view name, std::string_view bytes) const {
-    std::ofstream out(path_ / name, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out) throw std::runtime_error("cannot write " + std::string(name));
+    writeFileIn(path_, name, bytes);
 }
 
 std::string BankFolder::readFile(std::string_view name) const {

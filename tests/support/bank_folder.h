@@ -35,6 +35,11 @@ inline constexpr int kSoakRecords = 16'383;
 inline constexpr std::string_view kSoakAnswerKeys = "soak\r\r";
 std::vector<BankQuestion> soakQuestions();
 
+// Writes (or replaces) the three files of a bank into folder; throws when
+// one cannot be written.
+void writeBankFiles(const std::filesystem::path& folder,
+                    const std::vector<BankQuestion>& questions);
+
 class BankFolder {
   public:
     // An empty folder: the game creates the files it misses.

@@ -221,7 +221,6 @@ const lumavornPage = (() => {
       game._lv_test_clock(h, m, s, c);
     }
     window.lumavornTest = {
-      module: game,
       screen: () => game.UTF8ToString(game._lv_test_screen()),
       // Renders the theme's first notes through the page's sound node in an
       // offline context; resolves to the samples.

@@ -85,7 +85,7 @@ export async function waitForRow(page, row, text, timeout = 60_000) {
 export async function press(page, key, modifiers = []) {
   for (const m of modifiers) await page.keyboard.down(m);
   await page.keyboard.press(key);
-  for (const m of modifiers.reverse()) await page.keyboard.up(m);
+  for (const m of [...modifiers].reverse()) await page.keyboard.up(m);
 }
 
 // The opening with the sound off, up to the first question's answer prompt.
