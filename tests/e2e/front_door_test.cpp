@@ -70,8 +70,13 @@ std::vector<std::string> shippedQuestionStarts() {
     std::ifstream in("data/vorn1.dat", std::ios::binary);
     const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     std::vector<std::string> starts;
-    for (std::size_t at = 0; at + 128 <= bytes.size(); at += 128)
-        starts.push_back(bytes.substr(at, 40));
+    // A short question's record is blank-filled; the transcript ends its row
+    // at the last character.
+    for (std::size_t at = 0; at + 128 <= bytes.size(); at += 128) {
+        std::string start = bytes.substr(at, 40);
+        start.erase(start.find_last_not_of(' ') + 1);
+        starts.push_back(start);
+    }
     return starts;
 }
 
