@@ -18,6 +18,7 @@
 
 #include "audio/audio_output.h"
 #include "game/game_assembly.h"
+#include "launch/checked_output.h"
 #include "launch/front_door.h"
 #include "launch/standard_descriptors.h"
 #include "platform/local_time.h"
@@ -184,8 +185,11 @@ int main(int argc, char** argv) {
     // Options and the bank folder are settled before the terminal is touched.
     const lumavorn::launch::ProgramInfo program{
         "lumavorn", "Luma Vorn Trivia, the trivia quiz on a PC colour text screen in a terminal."};
-    if (const auto status =
-            lumavorn::launch::openFrontDoor(program, argc, argv, std::cout, std::cerr))
-        return *status;
+    {
+        lumavorn::launch::CheckedOutput out(STDOUT_FILENO);
+        const auto status =
+            lumavorn::launch::openFrontDoor(program, argc, argv, out.stream(), std::cerr);
+        if (status) return lumavorn::launch::finishOutput(out, program.name, *status, std::cerr);
+    }
     return lumavorn::run();
 }

@@ -11,13 +11,16 @@
 #include <cstring>
 #include <fstream>
 
+#include "tools/bank_lint.h"
+#include "tools/safe_files.h"
+
 namespace lumavorn::banktool {
 namespace {
 
 namespace fs = std::filesystem;
 
 std::string failure(const fs::path& path, int err) {
-    return path.string() + ": " + std::strerror(err);
+    return systemFailure(path, err);
 }
 
 std::string_view recordAt(const std::string& file, std::size_t n) {
@@ -26,12 +29,38 @@ std::string_view recordAt(const std::string& file, std::size_t n) {
     return std::string_view(file).substr(offset, kRecordBytes);
 }
 
-std::string readPrefix(const fs::path& path, std::uint64_t count) {
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes(static_cast<std::size_t>(count), '\0');
-    in.read(bytes.data(), static_cast<std::streamsize>(count));
-    bytes.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
-    return bytes;
+// One record file, read whole; one larger than `limit` is refused unread.
+std::string readRecordFile(const fs::path& path, std::uint64_t limit, std::string& bytes,
+                           std::uint64_t& size, bool& present) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT ? std::string() : failure(path, errno);
+    present = true;
+    struct stat info {};
+    std::string error;
+    if (::fstat(fd, &info) != 0) {
+        error = failure(path, errno);
+    } else if (!S_ISREG(info.st_mode)) {
+        error = path.string() + ": not a regular file";
+    } else if (static_cast<std::uint64_t>(info.st_size) > limit) {
+        error = path.string() + ": " + std::to_string(info.st_size) +
+                " bytes, more than any bank can use (" + std::to_string(kMaxRecords) +
+                " records of 128 bytes); not read";
+    } else {
+        size = static_cast<std::uint64_t>(info.st_size);
+        bytes.resize(static_cast<std::size_t>(size));
+        std::size_t got = 0;
+        while (got < bytes.size()) {
+            const ssize_t n =
+                ::pread(fd, bytes.data() + got, bytes.size() - got, static_cast<off_t>(got));
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) error = failure(path, errno);
+            if (n <= 0) break;
+            got += static_cast<std::size_t>(n);
+        }
+        bytes.resize(got);  // a file that shrank meanwhile: what it held
+    }
+    ::close(fd);
+    return error;
 }
 
 constexpr std::string_view kTemporarySuffix = ".tmp";
@@ -47,13 +76,14 @@ bool stickyForbids(const struct stat& folder, const struct stat& file) {
 
 // Every old file must be one that rename() can replace; refused here,
 // before anything is written, an error never leaves a half-replaced bank.
-std::string checkTargets(const fs::path& folder, std::array<bool, 3>& present) {
+std::string checkTargets(const fs::path& folder, std::array<bool, 3>& present,
+                         std::array<struct stat, 3>& old) {
     struct stat folderInfo {};
     if (::stat(folder.c_str(), &folderInfo) != 0) return failure(folder, errno);
     if (::access(folder.c_str(), W_OK | X_OK) != 0) return failure(folder, errno);
     for (std::size_t k = 0; k < kBankFileNames.size(); ++k) {
         const fs::path path = folder / kBankFileNames[k];
-        struct stat info {};
+        struct stat& info = old[k];
         present[k] = false;
         if (::lstat(path.c_str(), &info) != 0) {
             if (errno == ENOENT) continue;
@@ -68,36 +98,6 @@ std::string checkTargets(const fs::path& folder, std::array<bool, 3>& present) {
         present[k] = true;
     }
     return {};
-}
-
-mode_t fileMode() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0644 & ~mask;
-}
-
-std::string writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t done = ::write(fd, bytes.data(), bytes.size());
-        if (done < 0 && errno == EINTR) continue;
-        if (done < 0) return std::strerror(errno);
-        bytes.remove_prefix(static_cast<std::size_t>(done));
-    }
-    return {};
-}
-
-// A complete, flushed temporary beside the file it will replace.
-std::string writeTemporary(const fs::path& folder, std::string_view name, std::string_view bytes,
-                           fs::path& created) {
-    std::string pattern = (folder / (std::string(name) + ".XXXXXX.tmp")).string();
-    const int fd = ::mkstemps(pattern.data(), 4);
-    if (fd < 0) return failure(folder, errno);
-    created = pattern;
-    std::string error = writeAll(fd, bytes);
-    if (error.empty() && ::fchmod(fd, fileMode()) != 0) error = std::strerror(errno);
-    if (error.empty() && ::fsync(fd) != 0) error = std::strerror(errno);
-    if (::close(fd) != 0 && error.empty()) error = std::strerror(errno);
-    return error.empty() ? error : pattern + ": " + error;
 }
 
 void syncFolder(const fs::path& folder) {
@@ -165,11 +165,18 @@ struct Staging {
     }
 };
 
+// A new file takes the mode and owner of the old one it replaces.
 std::string stage(const fs::path& folder, const BankImage& image,
-                  const std::array<bool, 3>& present, Staging& staging) {
+                  const std::array<bool, 3>& present, const std::array<struct stat, 3>& old,
+                  Staging& staging) {
     for (std::size_t k = 0; k < image.size(); ++k) {
         fs::path created;
-        std::string error = writeTemporary(folder, kBankFileNames[k], image[k], created);
+        const std::optional<FileOwner> owner =
+            present[k] ? std::optional<FileOwner>(FileOwner{old[k].st_uid, old[k].st_gid})
+                       : std::nullopt;
+        std::string error =
+            writeTemporary(folder, kBankFileNames[k], image[k],
+                           present[k] ? old[k].st_mode : newFileMode(), owner, created);
         staging.temporaries[k] = created;
         if (error.empty() && present[k]) {
             staging.kept[k] = keptNameFor(created);
@@ -240,23 +247,9 @@ LoadedFolder readBankFolder(const fs::path& folder, std::uint64_t limit) {
     LoadedFolder loaded;
     for (std::size_t k = 0; k < kBankFileNames.size(); ++k) {
         const fs::path path = folder / kBankFileNames[k];
-        struct stat info {};
-        if (::stat(path.c_str(), &info) != 0) {
-            if (errno == ENOENT) continue;
-            loaded.error = failure(path, errno);
-            return loaded;
-        }
-        if (!S_ISREG(info.st_mode)) {
-            loaded.error = path.string() + ": not a regular file";
-            return loaded;
-        }
-        loaded.present[k] = true;
-        loaded.sizes[k] = static_cast<std::uint64_t>(info.st_size);
-        loaded.image[k] = readPrefix(path, std::min(loaded.sizes[k], limit));
-        if (loaded.image[k].size() != std::min(loaded.sizes[k], limit)) {
-            loaded.error = path.string() + ": cannot read the file";
-            return loaded;
-        }
+        loaded.error =
+            readRecordFile(path, limit, loaded.image[k], loaded.sizes[k], loaded.present[k]);
+        if (!loaded.error.empty()) return loaded;
     }
     if (std::none_of(loaded.present.begin(), loaded.present.end(), [](bool p) { return p; })) {
         loaded.error = folder.string() + ": no question files (vorn1.dat, vorn2.dat, vorn3.dat)";
@@ -276,10 +269,14 @@ BankWrite writeBankFolder(const fs::path& folder, const BankImage& image,
         result.error = folder.string() + ": not a folder";
         return result;
     }
+    // Held to the last rename: another build or import into this folder waits.
+    const FolderLock lock(folder);
+    if (result.error = lock.error(); !result.error.empty()) return result;
     std::array<bool, 3> present{};
-    if (result.error = checkTargets(folder, present); !result.error.empty()) return result;
+    std::array<struct stat, 3> old{};
+    if (result.error = checkTargets(folder, present, old); !result.error.empty()) return result;
     Staging staging;
-    if (result.error = stage(folder, image, present, staging); !result.error.empty()) {
+    if (result.error = stage(folder, image, present, old, staging); !result.error.empty()) {
         staging.removeFrom(0);
         staging.removeKept();
         return result;

@@ -28,7 +28,9 @@ struct LoadedFolder {
     std::string error;  // empty on success
 };
 
-// Reads at most `limit` bytes of each file; the sizes are the true ones.
+// Reads each file whole; a file larger than `limit` bytes (more than any
+// bank can use: a 4 GB sparse file, say) or one that is not a regular file
+// is refused before it is read.
 LoadedFolder readBankFolder(const std::filesystem::path& folder, std::uint64_t limit);
 
 // The call that puts a file in place of another (rename(2) by default);

@@ -12,6 +12,7 @@
 
 #include "console/cp437.h"
 #include "tools/bank_source.h"
+#include "tools/safe_files.h"
 
 namespace lumavorn::banktool {
 namespace {
@@ -382,38 +383,23 @@ std::string describeNote(const std::string& file, const ImportNote& note) {
 
 namespace {
 
+// The table ("-": standard input), refused unread when it is not a regular
+// file or holds more than kTextLimit bytes.
 std::optional<std::string> readWhole(const fs::path& path, std::ostream& err) {
-    std::error_code ignored;
-    std::ifstream in(path, std::ios::binary);
-    if (!in || fs::is_directory(path, ignored)) {
-        err << path.string() << ": cannot read the file\n";
+    TextRead read = readTextFile(path, kTextLimit, true);
+    if (!read.error.empty()) {
+        err << read.error << "\n";
         return std::nullopt;
     }
-    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) {
-        err << path.string() << ": cannot read the file\n";
-        return std::nullopt;
-    }
-    return text;
+    return std::move(read.text);
 }
 
-// Through a temporary beside it, so an old source is never left half written.
+// Through a fresh temporary beside it (or in place, for something that is not
+// a regular file), so an old source is never left half written.
 bool writeWhole(const fs::path& path, const std::string& text, std::ostream& err) {
-    const fs::path temporary = path.string() + ".new";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << text;
-        out.flush();
-        if (out) {
-            out.close();
-            std::error_code error;
-            fs::rename(temporary, path, error);
-            if (!error) return true;
-        }
-    }
-    std::error_code ignored;
-    fs::remove(temporary, ignored);
-    err << path.string() << ": cannot write the file\n";
+    const std::string error = replaceFile(path, text);
+    if (error.empty()) return true;
+    err << error << "\n" << path.string() << ": not written\n";
     return false;
 }
 
@@ -429,7 +415,12 @@ int runImport(const std::vector<std::string>& args, std::ostream& out, std::ostr
     std::vector<std::string> paths;
     for (const std::string& arg : args) {
         if (arg == "--csv" || arg == "--tsv") {
-            format = arg == "--csv" ? TableFormat::Csv : TableFormat::Tsv;
+            const TableFormat named = arg == "--csv" ? TableFormat::Csv : TableFormat::Tsv;
+            if (format && *format != named) {
+                err << "import: --csv and --tsv exclude each other\n";
+                return 2;
+            }
+            format = named;
         } else if (arg.size() > 1 && arg[0] == '-') {
             err << "import: unknown option '" << arg << "'\n";
             return 2;
@@ -455,7 +446,7 @@ int runImport(const std::vector<std::string>& args, std::ostream& out, std::ostr
     const Imported imported = importTable(*text, *format);
     for (const ImportNote& note : imported.notes) err << describeNote(table.string(), note) << "\n";
     const Decompiled source = decompile(imported.records);
-    if (paths.size() == 2) {
+    if (paths.size() == 2 && paths[1] != "-") {
         if (!writeWhole(paths[1], source.text, err)) return 2;
     } else {
         out << source.text << std::flush;

@@ -16,6 +16,7 @@
 #include "tools/bank_lint.h"
 #include "tools/bank_review.h"
 #include "tools/bank_source.h"
+#include "tools/safe_files.h"
 
 namespace lumavorn::banktool {
 namespace {
@@ -48,13 +49,12 @@ std::string format(const std::string& where, Severity severity, const std::strin
 }
 
 std::optional<std::string> readText(const fs::path& path, std::ostream& err) {
-    std::ifstream in(path, std::ios::binary);
-    std::error_code ignored;
-    if (!in || fs::is_directory(path, ignored)) {
-        err << path.string() << ": cannot read the file\n";
+    TextRead read = readTextFile(path);
+    if (!read.error.empty()) {
+        err << read.error << "\n";
         return std::nullopt;
     }
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return std::move(read.text);
 }
 
 std::optional<LoadedBank> loadSource(const fs::path& path, std::ostream& err) {
@@ -362,7 +362,14 @@ void usage(std::ostream& to) {
           "vorn1.dat, vorn2.dat and vorn3.dat of a folder, from a readable question source.\n"
           "commands:\n";
     for (const Command& command : kCommands) to << "  " << command.usage << "\n";
-    to << "exit status: 0 ok, 1 errors found, a wrong answer or a refused row, 2 usage or file "
+    to << "options of import (FILE or SOURCE '-': standard input or output):\n"
+          "  --csv, --tsv         read the table as CSV or as TSV, whatever its name\n"
+          "  --separator C        the character between the cells (',', ';' or tab)\n"
+          "  --header, --no-header  the first row names the columns, or is a question\n"
+          "options:\n"
+          "  --help, -h           show this help and exit\n"
+          "  --version            show the version and exit\n"
+          "exit status: 0 ok, 1 errors found, a wrong answer or a refused row, 2 usage or file "
           "trouble\n";
 }
 
@@ -376,6 +383,12 @@ int runBankTool(const std::vector<std::string>& args, std::ostream& out, std::os
     const auto command = std::find_if(kCommands.begin(), kCommands.end(), [&](const Command& c) {
         return !args.empty() && c.name == args[0];
     });
+    if (command == kCommands.end() && !args.empty()) {
+        err << "lumavorn-bank: unknown command '" << args[0] << "'\n";
+    } else if (command != kCommands.end() &&
+               (args.size() - 1 < command->fewest || args.size() - 1 > command->most)) {
+        err << "lumavorn-bank: " << args[0] << ": wrong number of arguments\n";
+    }
     if (command == kCommands.end() || args.size() - 1 < command->fewest ||
         args.size() - 1 > command->most) {
         usage(err);

@@ -1,8 +1,11 @@
 // lumavorn-window: the game in a desktop window that shows the PC colour text
 // screen pixel for pixel, with the keyboard's real keys. The question files
 // are found in the folder the front door chooses, as for the terminal game.
+#include <unistd.h>
+
 #include <iostream>
 
+#include "launch/checked_output.h"
 #include "launch/front_door.h"
 #include "launch/standard_descriptors.h"
 #include "window/window_app.h"
@@ -12,8 +15,11 @@ int main(int argc, char** argv) {
     const lumavorn::launch::ProgramInfo program{
         "lumavorn-window",
         "Luma Vorn Trivia in a desktop window that shows the PC colour text screen."};
-    if (const auto status =
-            lumavorn::launch::openFrontDoor(program, argc, argv, std::cout, std::cerr))
-        return *status;
+    {
+        lumavorn::launch::CheckedOutput out(STDOUT_FILENO);
+        const auto status =
+            lumavorn::launch::openFrontDoor(program, argc, argv, out.stream(), std::cerr);
+        if (status) return lumavorn::launch::finishOutput(out, program.name, *status, std::cerr);
+    }
     return lumavorn::runWindowGame({});
 }
