@@ -233,3 +233,41 @@ TEST(BankWriteAsAnotherUser, RefusedBeforeAnyRenameOrWrittenWithCopiesKeptAside)
 
 }  // namespace
 }  // namespace lumavorn::banktool
+
+namespace lumavorn::banktool {
+namespace {
+
+// A second build into the folder (a real process) started between the
+// first build's renames: without the folder lock it would leave vorn1.dat of
+// one bank beside vorn2.dat of the other. It waits for the lock, gives up
+// with a message, and the first bank stays whole.
+TEST(BankWriteConcurrency, ASecondBuildBetweenTheRenamesWaitsAndRefuses) {
+    const char* buildDir = std::getenv("LUMAVORN_BUILD_DIR");
+    if (buildDir == nullptr) GTEST_SKIP() << "LUMAVORN_BUILD_DIR unset";
+    BankFolder folder;
+    folder.writeFile("other.txt", "Q: Which bank is this?\nA: THE OTHER\n");
+    const std::string secondBuild = (fs::path(buildDir) / "lumavorn-bank").string() + " build " +
+                                    (folder / "other.txt").string() + " " + folder.path().string() +
+                                    " 2>" + (folder / "second.err").string();
+    int calls = 0;
+    int secondStatus = -1;
+    const BankWrite result =
+        writeBankFolder(folder.path(), kNewBank, [&](const char* from, const char* to) {
+            if (++calls == 2) {
+                const int raw = std::system(secondBuild.c_str());
+                secondStatus = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+            }
+            return ::rename(from, to);
+        });
+    EXPECT_EQ(result.error, "");
+    EXPECT_EQ(secondStatus, kExitTrouble);
+    EXPECT_THAT(folder.readFile("second.err"),
+                HasSubstr("another lumavorn-bank is writing to this folder"));
+    EXPECT_THAT(folder.readFile("second.err"), HasSubstr("nothing written"));
+    for (std::size_t k = 0; k < kBankFileNames.size(); ++k) {
+        EXPECT_EQ(folder.readFile(kBankFileNames[k]), kNewBank[k]) << kBankFileNames[k];
+    }
+}
+
+}  // namespace
+}  // namespace lumavorn::banktool
