@@ -105,7 +105,7 @@ std::string helpText(const ProgramInfo& program, const BankPlaces& places) {
     text << "  " << places.installed.string() << " (the installed bank).\n\n"
          << "options:\n"
             "  --bank DIR   play the question files in DIR\n"
-            "  --help       show this help and exit\n"
+            "  --help, -h   show this help and exit\n"
             "  --version    show the version and exit\n";
     return text.str();
 }

@@ -94,24 +94,38 @@ bool sameRecords(const std::vector<QuestionRecord>& a, const std::vector<Questio
                       });
 }
 
-// The review notes of the source beside a bank folder count only when that
-// source builds exactly these records: otherwise its numbers may name other
-// questions.
-void useReviewNotesBeside(const fs::path& folder, LoadedBank& bank) {
-    const fs::path source = folder / kSourceName;
+// The source beside a bank folder, when there is one and it builds exactly
+// these records: only then do its review notes' numbers name these questions.
+struct SourceBeside {
+    fs::path path;
+    bool present = false;
+    std::optional<std::string> matching;  // its text, when it builds these records
+};
+
+SourceBeside sourceBeside(const fs::path& folder, const std::vector<QuestionRecord>& records) {
+    SourceBeside beside;
+    beside.path = folder / kSourceName;
     std::error_code ignored;
-    if (!fs::is_regular_file(source, ignored)) return;
+    if (!fs::is_regular_file(beside.path, ignored)) return beside;
+    beside.present = true;
     std::ostringstream unreadable;
-    const std::optional<std::string> text = readText(source, unreadable);
+    std::optional<std::string> text = readText(beside.path, unreadable);
     const ParsedSource parsed = text ? parseSource(*text) : ParsedSource{};
     std::vector<QuestionRecord> built;
     for (const SourceQuestion& q : parsed.questions) built.push_back(q.record);
-    if (text && parsed.errors.empty() && sameRecords(built, bank.records)) {
-        bank.reviewNotes = readReviewNotes(*text);
+    if (text && parsed.errors.empty() && sameRecords(built, records)) beside.matching = text;
+    return beside;
+}
+
+void useReviewNotesBeside(const fs::path& folder, LoadedBank& bank) {
+    const SourceBeside beside = sourceBeside(folder, bank.records);
+    if (beside.matching) {
+        bank.reviewNotes = readReviewNotes(*beside.matching);
         return;
     }
+    if (!beside.present) return;
     bank.fileFindings.push_back({Severity::Warning, 0, -1,
-                                 source.string() +
+                                 beside.path.string() +
                                      " does not build these files: its review notes are not "
                                      "used (rebuild the bank)"});
 }
@@ -306,6 +320,25 @@ int tryAnswer(const Args& args, Streams io) {
     return correct ? kExitOk : kExitFindings;
 }
 
+// The review notes of the source beside the folder, for the end of its
+// decompiled source: the question numbers stay those of the bank.
+std::string reviewNotesKept(const SourceBeside& beside, std::ostream& err) {
+    if (!beside.matching) {
+        if (beside.present) {
+            err << beside.path.string()
+                << ": does not build these files: its review notes are not kept\n";
+        }
+        return {};
+    }
+    std::string text;
+    for (const ReviewNote& note : readReviewNotes(*beside.matching).notes) {
+        text += "# reviewed:";
+        for (std::size_t number : note.questions) text += " " + std::to_string(number);
+        text += " " + note.reason + "\n";
+    }
+    return text.empty() ? text : "\n# The review notes of " + beside.path.string() + ":\n" + text;
+}
+
 int decompileFolder(const Args& args, Streams io) {
     std::error_code ignored;
     if (!fs::is_directory(args[0], ignored)) {
@@ -320,12 +353,13 @@ int decompileFolder(const Args& args, Streams io) {
     for (const Finding& f : lintFileSizes(files.sizes)) {
         io.err << format(args[0], Severity::Warning, f.message) << "\n";
     }
-    const Decompiled result = decompile(recordsOf(files.image));
+    const std::vector<QuestionRecord> records = recordsOf(files.image);
+    const Decompiled result = decompile(records);
     for (const std::string& error : result.errors) {
         io.err << format(args[0], Severity::Error, error) << "\n";
     }
     if (!result.errors.empty()) return kExitFindings;
-    io.out << result.text;
+    io.out << result.text << reviewNotesKept(sourceBeside(args[0], records), io.err);
     return kExitOk;
 }
 

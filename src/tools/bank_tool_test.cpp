@@ -467,3 +467,60 @@ TEST_F(BankTool, CheckHonoursReviewNotesOfTheSourceBeside) {
 
 }  // namespace
 }  // namespace lumavorn::banktool
+
+namespace lumavorn::banktool {
+namespace {
+
+using ::testing::Not;
+
+// What a mistyped command line hears back: the mistake named, then the usage.
+TEST(BankToolUsage, MistakesAreNamedBeforeTheUsage) {
+    BankFolder folder;
+    folder.writeFile("table.csv", "Which way is up?,NORTH\n");
+    const std::string table = (folder / "table.csv").string();
+    struct Case {
+        std::vector<std::string> args;
+        std::string says;
+    };
+    const std::vector<Case> cases = {
+        {{"bake", "x"}, "lumavorn-bank: unknown command 'bake'"},
+        {{"--frobnicate"}, "lumavorn-bank: unknown command '--frobnicate'"},
+        {{"show", "x"}, "lumavorn-bank: show: wrong number of arguments"},
+        {{"import", "--csv", "--tsv", table}, "--csv and --tsv exclude each other"},
+        {{"import", "--tsv", "--csv", table}, "--csv and --tsv exclude each other"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        std::ostringstream out;
+        std::ostringstream err;
+        EXPECT_EQ(runBankTool(c.args, out, err), kExitTrouble);
+        EXPECT_THAT(err.str(), HasSubstr(c.says));
+        EXPECT_EQ(out.str(), "");
+    }
+}
+
+// The review notes of the source beside a bank survive a decompile (their
+// numbers are the bank's), unless that source builds other records.
+TEST(BankToolDecompile, KeepsTheReviewNotesOfTheSourceBeside) {
+    BankFolder folder;
+    const std::string source = kSource + "# reviewed: 1 2 nothing to see here\n";
+    folder.writeFile("questions.txt", source);
+    std::ostringstream ignored;
+    ASSERT_EQ(runBankTool({"build", (folder / "questions.txt").string()}, ignored, ignored), 0);
+    std::ostringstream out;
+    std::ostringstream err;
+    ASSERT_EQ(runBankTool({"decompile", folder.path().string()}, out, err), 0) << err.str();
+    EXPECT_THAT(out.str(), HasSubstr("\n# reviewed: 1 2 nothing to see here\n"));
+    EXPECT_EQ(err.str(), "");
+
+    folder.writeFile("questions.txt", "Q: Another question?\nA: YES\n# reviewed: 1 2 stale\n");
+    std::ostringstream staleOut;
+    std::ostringstream staleErr;
+    ASSERT_EQ(runBankTool({"decompile", folder.path().string()}, staleOut, staleErr), 0);
+    EXPECT_THAT(staleOut.str(), Not(HasSubstr("# reviewed:")));
+    EXPECT_THAT(staleErr.str(),
+                HasSubstr("does not build these files: its review notes are not kept"));
+}
+
+}  // namespace
+}  // namespace lumavorn::banktool
