@@ -151,11 +151,14 @@ fs::path followLinks(const fs::path& path) {
 }
 
 std::string replaceFile(const fs::path& path, std::string_view bytes) {
-    const fs::path target = followLinks(path);
     struct stat info {};
-    const bool exists = ::stat(target.c_str(), &info) == 0;
+    const bool exists = ::stat(path.c_str(), &info) == 0;
     if (!exists && errno != ENOENT) return systemFailure(path, errno);
-    if (exists && !S_ISREG(info.st_mode)) return writeInPlace(target, bytes);
+    // Opened by its own name: /dev/stdout and /proc/self/fd/N are links only the kernel can follow.
+    if (exists && !S_ISREG(info.st_mode)) return writeInPlace(path, bytes);
+    std::error_code unresolved;
+    const fs::path target = exists ? fs::canonical(path, unresolved) : followLinks(path);
+    if (unresolved) return systemFailure(path, unresolved.value());
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     const FolderLock lock(folder);
     if (!lock.error().empty()) return lock.error();

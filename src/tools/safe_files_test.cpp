@@ -118,6 +118,21 @@ TEST(ReplaceFile, StreamsAreWrittenInPlaceAndFailuresSayWhy) {
     EXPECT_TRUE(fs::is_symlink(folder / "null"));
     EXPECT_TRUE(fs::is_character_file("/dev/null"));
 
+    // A link the kernel resolves itself: standard output, here a pipe.
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    const int saved = ::dup(STDOUT_FILENO);
+    ::dup2(ends[1], STDOUT_FILENO);
+    const std::string toStdout = replaceFile("/dev/stdout", "Q: X?\nA: Y\n");
+    ::dup2(saved, STDOUT_FILENO);
+    ::close(saved);
+    ::close(ends[1]);
+    char got[32] = {};
+    EXPECT_EQ(::read(ends[0], got, sizeof got), 11);
+    ::close(ends[0]);
+    EXPECT_EQ(toStdout, "");
+    EXPECT_EQ(std::string(got), "Q: X?\nA: Y\n");
+
     EXPECT_EQ(replaceFile("/dev/full", "Q: X?\nA: Y\n"), "/dev/full: No space left on device");
     EXPECT_THAT(replaceFile(folder / "no-such-folder" / "out.txt", "x"),
                 HasSubstr("No such file or directory"));
