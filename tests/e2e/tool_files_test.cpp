@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -176,6 +177,31 @@ TEST(ToolFiles, HostileInputFilesAreRefusedUnread) {
         EXPECT_NE(outcome.err.find(c.says), std::string::npos) << outcome.err;
     }
     EXPECT_TRUE(fs::is_empty(dir)) << "nothing is built from what was refused";
+}
+
+// The installed bank's source points its readers to documents: each one it
+// names must be installed where it says.
+TEST(ToolFiles, TheInstalledSourcePointsToInstalledDocuments) {
+    BankFolder prefix;
+    const std::string install = "cmake --install " +
+                                fs::absolute(PtyProcess::buildPath("")).string() + " --prefix " +
+                                prefix.path().string() + " >/dev/null 2>&1";
+    ASSERT_EQ(std::system(install.c_str()), 0) << install;
+    const fs::path bank = prefix / "share/games/lumavorn";
+    const std::string source = slurp(bank / "questions.txt");
+    ASSERT_NE(source, "");
+    std::vector<fs::path> named;
+    for (std::size_t at = 0; (at = source.find("/usr/", at)) != std::string::npos;) {
+        const std::size_t end = source.find_first_of(" \n)", at);
+        std::string path = source.substr(at + 5, end - at - 5);
+        while (!path.empty() && (path.back() == '.' || path.back() == ',')) path.pop_back();
+        named.push_back(prefix / path);
+        at = end;
+    }
+    if (source.find("canon.md beside this file") != std::string::npos)
+        named.push_back(bank / "canon.md");
+    ASSERT_FALSE(named.empty());
+    for (const fs::path& path : named) EXPECT_TRUE(fs::is_regular_file(path)) << path;
 }
 
 }  // namespace
