@@ -487,7 +487,7 @@ TEST(ShippedBank, JudgesPlayersAnswersFairly) {
         {"Fen's ears made of", "foam", true},
         {"a cinder, is a shard", "a dead star", true},
         {"both the first and the second", "june", true},
-        {"second Luma Vorn film released", "1982", true},
+        {"where no beacon is known", "stillness between lights", true},
     };
     for (const Case& c : cases) {
         const ToolRun judged = run({"try", source.string(), numberOf(c.question), c.typed});
