@@ -426,7 +426,7 @@ TEST(ShippedBank, JudgesPlayersAnswersFairly) {
         {"How old is Pell", "19 years", true},
         {"How old is Pell", "19 years old", true},
         {"How old is Pell", "18", false},
-        {"How old is Hobb", "311 years old", true},
+        {"How old is the Luma Vorn's Wickwright", "311 years old", true},
         {"instrument does Warden Kasolu play", "a hurdy-gurdy", true},
         {"instrument does Warden Kasolu play", "the hurdy-gurdy", true},
         {"instrument does Warden Kasolu play", "hurdy gurdy", true},
