@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <map>
 #include <set>
+#include <unordered_map>
 
 #include "tools/bank_source.h"
 
@@ -60,6 +62,76 @@ std::vector<std::string_view> wordsOf(std::string_view text) {
     return words;
 }
 
+// The runs of letters and digits of an upper-case text: "FOUR-EARED
+// QUORIN'S" is FOUR, EARED, QUORIN, S.
+std::vector<std::string_view> tokensOf(std::string_view text) {
+    std::vector<std::string_view> tokens;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        while (at < text.size() && !isWordChar(text[at])) ++at;
+        const std::size_t start = at;
+        while (at < text.size() && isWordChar(text[at])) ++at;
+        if (at > start) tokens.push_back(text.substr(start, at - start));
+    }
+    return tokens;
+}
+
+bool endsWith(std::string_view word, std::string_view ending, std::size_t least) {
+    return word.size() >= ending.size() + least && word.ends_with(ending);
+}
+
+// A light stemmer for English and invented words alike: plural and verb
+// endings come off, so KINDLER and KINDLERS, ROAD and ROADS, EARED and EARS
+// meet. Short words are left as they are.
+std::string stemOf(std::string_view word) {
+    std::string w(word);
+    if (endsWith(w, "IES", 3)) {
+        w.replace(w.size() - 3, 3, "Y");
+    } else if (endsWith(w, "SSES", 2) || endsWith(w, "XES", 2) || endsWith(w, "CHES", 2) ||
+               endsWith(w, "SHES", 2)) {
+        w.resize(w.size() - 2);
+    } else if (endsWith(w, "S", 3) && !w.ends_with("SS") && !w.ends_with("US") &&
+               !w.ends_with("IS")) {
+        w.pop_back();
+    }
+    if (endsWith(w, "ING", 4)) {
+        w.resize(w.size() - 3);
+    } else if (endsWith(w, "ED", 3) && !w.ends_with("EED")) {
+        w.resize(w.size() - 2);
+    }
+    if (endsWith(w, "E", 3)) w.pop_back();
+    return w;
+}
+
+constexpr std::size_t kShortestStemPart = 7;
+
+bool isNumberWord(std::string_view word) {
+    return !word.empty() && std::all_of(word.begin(), word.end(), isDigit);
+}
+
+// Words that carry no subject of their own in an answer: articles,
+// prepositions and the particles of names.
+bool isFunctionWord(std::string_view word) {
+    static const std::set<std::string_view> kWords = {
+        "A",   "AN",   "THE",  "OF",  "IN", "ON",  "AT",  "TO",  "FOR", "AND", "OR",
+        "BY",  "WITH", "FROM", "AS",  "IS", "ARE", "WAS", "BE",  "NOT", "NO",  "IT",
+        "ITS", "HIS",  "HER",  "S",   "DA", "DE",  "VAN", "VON", "DI",  "LE",  "LA",
+        "DU",  "DEL",  "DER",  "BIN", "AL", "DOS", "DAS", "TEN", "TER", "Y"};
+    return kWords.contains(word);
+}
+
+bool isRomanNumeral(std::string_view word) {
+    return !word.empty() && word.find_first_not_of("IVXLCDM") == std::string_view::npos;
+}
+
+// Could a player type it? Blanks and control bytes (a field of zero bytes
+// read past the end of a short answer file) never make a form.
+bool isPlayable(std::string_view form) {
+    return !form.empty() && std::all_of(form.begin(), form.end(), [](char c) {
+        return static_cast<unsigned char>(c) >= 32;
+    }) && form.find_first_not_of(' ') != std::string_view::npos;
+}
+
 std::string quotedList(const std::vector<std::string>& items) {
     std::string text;
     for (const std::string& item : items) text += (text.empty() ? "" : ", ") + inQuotes(item);
@@ -84,6 +156,7 @@ struct Entry {
     std::string text;
     std::string mainAnswer;  // the first answer that is not blank
     Forms forms;
+    std::vector<std::string_view> tokens;  // of `text`
 
     bool accepts(std::string_view form) const {
         return std::find(forms.begin(), forms.end(), form) != forms.end();
@@ -92,7 +165,7 @@ struct Entry {
 };
 
 Entry entryOf(std::size_t number, const QuestionRecord& record) {
-    Entry entry{number, upperCased(questionLine(record.questionText)), "", {}};
+    Entry entry{number, upperCased(questionLine(record.questionText)), "", {}, {}};
     for (const std::string& field : record.answers) {
         const std::string_view text = trimRight(field);
         if (!text.empty() && entry.mainAnswer.empty()) entry.mainAnswer = text;
@@ -156,12 +229,29 @@ class Reviewer {
     std::vector<Warning> run();
 
   private:
+    // The texts that hold a form: as it is (whole words), and otherwise by
+    // the stem of its one word or most of its distinctive words.
+    struct Held {
+        std::vector<std::size_t> exact;    // question numbers, ascending
+        std::vector<std::size_t> related;  // ascending, none of `exact`
+        bool byStem = false;               // `related` by stem, not by words
+    };
+    const Held& holdersOf(const std::string& form);
+    const std::vector<std::size_t>& postings(
+        const std::unordered_map<std::string, std::vector<std::size_t>>& index,
+        const std::string& key) const {
+        static const std::vector<std::size_t> kNone;
+        const auto found = index.find(key);
+        return found == index.end() ? kNone : found->second;
+    }
+
     void giveAways();
     void sharedAnswers();
     void rowBreaks(const std::vector<QuestionRecord>& records);
     void surnames();
     void firstNames();
     void units();
+    void answerLists();
     bool isCommon(std::size_t holders) const { return isCommonCount(holders, entries_.size()); }
     void warn(std::size_t at, std::size_t other, std::string message) {
         std::vector<std::size_t> questions = {std::min(at, other), std::max(at, other)};
@@ -172,10 +262,27 @@ class Reviewer {
     std::vector<Entry> entries_;
     std::vector<QuestionRecord> records_;
     std::vector<Warning> warnings_;
+    std::vector<bool> isPerson_;
+    // Which texts hold each word, and each stem (question numbers, ascending).
+    std::unordered_map<std::string, std::vector<std::size_t>> byWord_;
+    std::unordered_map<std::string, std::vector<std::size_t>> byStem_;
+    std::unordered_map<std::string, Held> held_;
 };
 
 Reviewer::Reviewer(const std::vector<QuestionRecord>& records) : records_(records) {
     for (std::size_t i = 0; i < records.size(); ++i) entries_.push_back(entryOf(i + 1, records[i]));
+    isPerson_.assign(entries_.size(), false);
+    for (const Entry* entry : personQuestions(entries_)) isPerson_[entry->number - 1] = true;
+    auto post = [](std::vector<std::size_t>& list, std::size_t number) {
+        if (list.empty() || list.back() != number) list.push_back(number);
+    };
+    for (Entry& entry : entries_) {
+        entry.tokens = tokensOf(entry.text);
+        for (std::string_view token : entry.tokens) {
+            post(byWord_[std::string(token)], entry.number);
+            post(byStem_[stemOf(token)], entry.number);
+        }
+    }
 }
 
 std::vector<Warning> Reviewer::run() {
@@ -185,41 +292,125 @@ std::vector<Warning> Reviewer::run() {
     surnames();
     firstNames();
     units();
+    answerLists();
     std::stable_sort(warnings_.begin(), warnings_.end(), [](const Warning& a, const Warning& b) {
         return a.finding.record < b.finding.record;
     });
     return std::move(warnings_);
 }
 
+const Reviewer::Held& Reviewer::holdersOf(const std::string& form) {
+    if (const auto known = held_.find(form); known != held_.end()) return known->second;
+    Held held;
+    const std::vector<std::string_view> tokens = tokensOf(form);
+    if (tokens.empty()) {
+        for (const Entry& entry : entries_) {
+            if (holdsWord(entry.text, form)) held.exact.push_back(entry.number);
+        }
+    } else {
+        // Every word of a form a text holds is a word of that text: look
+        // only at the texts that hold its rarest word.
+        const std::vector<std::size_t>* fewest = nullptr;
+        for (std::string_view token : tokens) {
+            const std::vector<std::size_t>& list = postings(byWord_, std::string(token));
+            if (fewest == nullptr || list.size() < fewest->size()) fewest = &list;
+        }
+        for (std::size_t number : *fewest) {
+            if (holdsWord(entries_[number - 1].text, form)) held.exact.push_back(number);
+        }
+    }
+    const bool counts = std::any_of(tokens.begin(), tokens.end(),
+                                    [](std::string_view t) { return isNumberWord(t); });
+    std::vector<std::string_view> content;
+    for (std::string_view token : tokens) {
+        if (!isFunctionWord(token) && !(token.size() <= 4 && isRomanNumeral(token))) {
+            content.push_back(token);
+        }
+    }
+    std::vector<std::size_t> related;
+    if (!counts && content.size() == 1) {
+        const std::string stem = stemOf(content.front());
+        if (stem.size() >= 4) related = postings(byStem_, stem);
+        // The first half of a compound word is its stem too: GLIMMER gives
+        // away GLIMMERCAST.
+        for (std::size_t length = kShortestStemPart; length + 3 <= content.front().size();
+             ++length) {
+            const std::vector<std::size_t>& part =
+                postings(byWord_, std::string(content.front().substr(0, length)));
+            std::vector<std::size_t> both;
+            std::set_union(related.begin(), related.end(), part.begin(), part.end(),
+                           std::back_inserter(both));
+            related = std::move(both);
+        }
+        held.byStem = true;
+    } else if (!counts && content.size() > 1) {
+        // Most of its words, one of them at least more than the bank's own
+        // vocabulary (which says nothing about one answer).
+        std::set<std::string> stems;
+        for (std::string_view token : content) {
+            if (std::string stem = stemOf(token); stem.size() >= 3) stems.insert(std::move(stem));
+        }
+        std::size_t distinctive = 0;
+        std::map<std::size_t, std::pair<std::size_t, std::size_t>> count;  // all, distinctive
+        for (const std::string& stem : stems) {
+            const std::vector<std::size_t>& holders = postings(byStem_, stem);
+            const bool rare = !isCommon(holders.size());
+            distinctive += rare ? 1 : 0;
+            for (std::size_t number : holders) {
+                ++count[number].first;
+                count[number].second += rare ? 1 : 0;
+            }
+        }
+        for (const auto& [number, n] : count) {
+            if (n.first * 2 > stems.size() && n.second * 2 > distinctive) {
+                related.push_back(number);
+            }
+        }
+    }
+    std::set_difference(related.begin(), related.end(), held.exact.begin(), held.exact.end(),
+                        std::back_inserter(held.related));
+    return held_.emplace(form, std::move(held)).first->second;
+}
+
 // Every question's text against every other question's answers. Questions
 // come in random order and the answers are shown after each, so any text
-// holding an answer spoils that question, whichever comes first. A form
-// that many texts hold is the bank's vocabulary: no pair is reported for
-// it, but a question that asks for it is given away by all of them, unless
-// it asks for a person (knowing the cast does not say who did what).
+// holding an answer spoils that question, whichever comes first: the answer
+// itself, a word of the same stem (KINDLER for KINDLERS), or most of the
+// distinctive words of a longer answer. A form that many texts hold is the
+// bank's vocabulary: no pair is reported for it, but a question that asks
+// for it is given away by all of them, unless it asks for a person
+// (knowing the cast does not say who did what).
 void Reviewer::giveAways() {
-    std::map<std::pair<std::size_t, std::size_t>, Forms> found;  // (text, answer) -> forms
-    const std::vector<const Entry*> people = personQuestions(entries_);
+    struct Found {
+        Forms exact, stems, words;
+    };
+    std::map<std::pair<std::size_t, std::size_t>, Found> found;  // (text, answer) -> forms
     for (const Entry& answered : entries_) {
-        const bool asksForPerson =
-            std::find(people.begin(), people.end(), &answered) != people.end();
+        const bool asksForPerson = isPerson_[answered.number - 1];
         Forms commonForms;
         std::vector<std::size_t> namedIn;
         for (const std::string& form : answered.forms) {
-            std::vector<std::size_t> others;
-            for (const Entry& asking : entries_) {
-                if (!holdsWord(asking.text, form)) continue;
-                if (asking.number == answered.number) {
-                    found[{asking.number, asking.number}].push_back(form);
-                } else {
-                    others.push_back(asking.number);
-                }
+            const Held& held = holdersOf(form);
+            if (held.exact.empty() && held.related.empty()) continue;
+            if (std::binary_search(held.exact.begin(), held.exact.end(), answered.number)) {
+                found[{answered.number, answered.number}].exact.push_back(form);
             }
+            std::vector<std::size_t> others;
+            std::set_union(held.exact.begin(), held.exact.end(), held.related.begin(),
+                           held.related.end(), std::back_inserter(others));
+            std::erase(others, answered.number);
             if (!isCommon(others.size())) {
-                for (std::size_t other : others) found[{other, answered.number}].push_back(form);
+                for (std::size_t other : others) {
+                    Found& f = found[{other, answered.number}];
+                    if (std::binary_search(held.exact.begin(), held.exact.end(), other)) {
+                        f.exact.push_back(form);
+                    } else {
+                        (held.byStem ? f.stems : f.words).push_back(form);
+                    }
+                }
             } else if (!asksForPerson) {
                 commonForms.push_back(form);
-                if (others.size() > namedIn.size()) namedIn = others;
+                if (others.size() > namedIn.size()) namedIn = std::move(others);
             }
         }
         if (!commonForms.empty()) {
@@ -232,32 +423,77 @@ void Reviewer::giveAways() {
     for (const auto& [pair, forms] : found) {
         const auto [asking, answered] = pair;
         if (asking == answered) {
-            warn(asking, answered, "the question holds its own answer " + quotedList(forms));
-        } else {
-            warn(asking, answered,
-                 "gives away question " + std::to_string(answered) + ": the text holds " +
-                     quotedList(forms) + ", which question " + std::to_string(answered) +
-                     " accepts");
+            warn(asking, answered, "the question holds its own answer " + quotedList(forms.exact));
+            continue;
         }
+        std::string held;
+        if (!forms.exact.empty()) held = quotedList(forms.exact);
+        if (!forms.stems.empty() && held.empty()) {
+            held += (held.empty() ? "" : " and ") + std::string("a word of the same stem as ") +
+                    quotedList(forms.stems);
+        }
+        if (!forms.words.empty() && forms.exact.empty()) {
+            held += (held.empty() ? "" : " and ") + std::string("most of the words of ") +
+                    quotedList(forms.words);
+        }
+        warn(asking, answered,
+             "gives away question " + std::to_string(answered) + ": the text holds " + held +
+                 ", which question " + std::to_string(answered) + " accepts");
     }
 }
 
 // Once the answers of one are on the screen the other is no question any
-// more. Counts and years are exempt: a number gives nothing away.
+// more. Questions are grouped by the forms they accept (a hash of each
+// form, not every pair), and each group of questions that share answers is
+// reported once, at its second question. Counts and years are exempt: two
+// numbers give nothing away. Blank fields and fields of zero bytes (a short
+// answer file) accept nothing a player types, so they share nothing.
 void Reviewer::sharedAnswers() {
-    for (const Entry& later : entries_) {
-        for (const Entry& earlier : entries_) {
-            if (earlier.number >= later.number) break;
-            if (earlier.isNumeric() && later.isNumeric()) continue;
-            Forms shared;
-            for (const std::string& form : later.forms) {
-                if (earlier.accepts(form)) shared.push_back(form);
-            }
-            if (shared.empty()) continue;
-            warn(later.number, earlier.number,
-                 "shares the answer " + quotedList(shared) + " with question " +
-                     std::to_string(earlier.number) + ": one gives the other away");
+    std::unordered_map<std::string_view, std::vector<std::size_t>> byForm;
+    for (const Entry& entry : entries_) {
+        for (const std::string& form : entry.forms) {
+            if (!isPlayable(form)) continue;
+            byForm[form].push_back(entry.number - 1);
         }
+    }
+    std::vector<std::size_t> parent(entries_.size());
+    for (std::size_t i = 0; i < parent.size(); ++i) parent[i] = i;
+    auto root = [&](std::size_t i) {
+        while (parent[i] != i) i = parent[i] = parent[parent[i]];
+        return i;
+    };
+    std::vector<std::pair<std::string_view, std::size_t>> sharedForms;  // form, a holder
+    for (const auto& [form, holders] : byForm) {
+        if (holders.size() < 2) continue;
+        const auto anchor = std::find_if(holders.begin(), holders.end(),
+                                         [&](std::size_t i) { return !entries_[i].isNumeric(); });
+        if (anchor == holders.end()) continue;
+        for (std::size_t i : holders) parent[root(i)] = root(*anchor);
+        sharedForms.emplace_back(form, *anchor);
+    }
+    std::sort(sharedForms.begin(), sharedForms.end());
+    std::map<std::size_t, Forms> formsOfGroup;  // root -> forms
+    for (const auto& [form, holder] : sharedForms) {
+        formsOfGroup[root(holder)].emplace_back(form);
+    }
+    std::map<std::size_t, std::vector<std::size_t>> members;
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        if (formsOfGroup.contains(root(i))) members[root(i)].push_back(i + 1);
+    }
+    for (auto& [group, numbers] : members) {
+        Forms& forms = formsOfGroup[group];
+        const std::size_t listed = std::min<std::size_t>(forms.size(), 6);
+        std::string shown = quotedList(Forms(forms.begin(), forms.begin() + listed));
+        if (forms.size() > listed)
+            shown += " and " + std::to_string(forms.size() - listed) + " more";
+        const std::size_t first = numbers[0];
+        const std::size_t at = numbers[1];
+        std::vector<std::size_t> others = numbers;
+        others.erase(others.begin() + 1);
+        warn(at, first,
+             (forms.size() == 1 ? "shares the answer " : "shares the answers ") + shown +
+                 " with question" + (others.size() == 1 ? " " : "s ") + numberList(others) +
+                 ": one gives the other away");
     }
 }
 
@@ -382,6 +618,91 @@ void Reviewer::units() {
                  (with.size() == 1 ? "question " + numberList(with) + " accepts its number"
                                    : "questions " + numberList(with) + " accept their number") +
                  " with its unit");
+    }
+}
+
+// The value of a Roman numeral, or 0 when it is none.
+int romanValue(std::string_view word) {
+    if (!isRomanNumeral(word)) return 0;
+    auto value = [](char c) {
+        switch (c) {
+            case 'I':
+                return 1;
+            case 'V':
+                return 5;
+            case 'X':
+                return 10;
+            case 'L':
+                return 50;
+            case 'C':
+                return 100;
+            case 'D':
+                return 500;
+            default:
+                return 1000;
+        }
+    };
+    int total = 0;
+    for (std::size_t i = 0; i < word.size(); ++i) {
+        const int v = value(word[i]);
+        total += i + 1 < word.size() && v < value(word[i + 1]) ? -v : v;
+    }
+    return total;
+}
+
+// A question that asks how many or how much: its answer is a count or a
+// measure, never a title or a year.
+bool asksForAQuantity(std::string_view text) {
+    constexpr std::array<std::string_view, 10> kAsks = {
+        "HOW MANY ", "HOW MUCH ", "HOW LONG ", "HOW OLD ",  "HOW FAR ",
+        "HOW HIGH ", "HOW TALL ", "HOW WIDE ", "HOW DEEP ", "HOW HEAVY "};
+    return std::any_of(
+               kAsks.begin(), kAsks.end(),
+               [&](std::string_view ask) { return text.find(ask) != std::string_view::npos; }) ||
+           !unitAsked(text).empty();
+}
+
+// What the end of a form loses when a sentence mark is dropped: "CLEAR
+// ROADS." and "CLEAR ROADS" are one answer twice.
+std::string_view withoutEndMarks(std::string_view form) {
+    const std::size_t end = form.find_last_not_of(".!?,;");
+    return end == std::string_view::npos ? std::string_view{} : form.substr(0, end + 1);
+}
+
+// Forms of one question that the judging tells apart but a player would
+// not, and Roman numerals offered for a count or a measure (a player writes
+// 2 DAYS, not II DAYS): both take slots that fair forms need.
+void Reviewer::answerLists() {
+    for (const Entry& entry : entries_) {
+        const QuestionRecord& record = records_[entry.number - 1];
+        std::vector<std::string> texts;
+        for (const std::string& field : record.answers) texts.emplace_back(trimRight(field));
+        for (std::size_t k = 0; k < texts.size(); ++k) {
+            if (!isPlayable(texts[k])) continue;
+            for (std::size_t j = 0; j < k; ++j) {
+                if (!isPlayable(texts[j]) || texts[j] == texts[k]) continue;
+                if (withoutEndMarks(texts[j]) != withoutEndMarks(texts[k])) continue;
+                warn(entry.number, entry.number,
+                     "answers " + inQuotes(texts[j]) + " and " + inQuotes(texts[k]) +
+                         " differ only by a mark at the end, which the game does not ignore: "
+                         "keep one and use the slot for another fair form");
+                break;
+            }
+        }
+        if (!entry.isNumeric() || !asksForAQuantity(entry.text)) continue;
+        int number = 0;
+        const std::string digits =
+            entry.mainAnswer.substr(0, entry.mainAnswer.find_first_not_of("0123456789"));
+        if (digits.empty() || digits.size() > 6) continue;
+        number = std::stoi(digits);
+        for (const std::string& text : texts) {
+            const std::vector<std::string_view> words = wordsOf(text);
+            if (words.empty() || romanValue(words.front()) != number) continue;
+            warn(entry.number, entry.number,
+                 "accepts the Roman numeral " + inQuotes(text) +
+                     " for a count or a measure: players write " + inQuotes(digits) +
+                     " or the word (Roman numerals suit titles and ship names)");
+        }
     }
 }
 

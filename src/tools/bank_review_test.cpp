@@ -111,7 +111,7 @@ TEST(ReviewGiveAways, CommonVocabularyIsReportedOnceAtItsQuestion) {
     runCases({
         {"a term that many texts use",
          plus(base, {{"What is the warden's chair called?", {"THE PERCH", "PERCH", "", ""}}}),
-         {{101, "its answer 'PERCH' is named in 5 other questions (1, 2, 3, 4, 5)"}}},
+         {{101, "'PERCH' is named in 5 other questions (1, 2, 3, 4, 5)"}}},
         {"a cast member that many texts name",
          plus(base, {{"Who commands the ship?", {"IDRENNE KASOLU", "KASOLU", "", ""}}}),
          {}},
@@ -125,12 +125,94 @@ TEST(ReviewGiveAways, CommonVocabularyIsReportedOnceAtItsQuestion) {
     });
 }
 
+TEST(ReviewGiveAways, StemsAndParaphrases) {
+    runCases({
+        {"a plural answer, its singular in a text",
+         {{"Which vanished people built the beacons?", {"THE KINDLERS", "KINDLERS", "", ""}},
+          {"What is the name of the last living Kindler?", {"ITHREN", "", "", ""}}},
+         {{2,
+           "gives away question 1: the text holds a word of the same stem as 'THE KINDLERS', "
+           "'KINDLERS'"}}},
+        {"a verb ending",
+         {{"What is the craft of the beacon masons?", {"CARVING", "", "", ""}},
+          {"Which walls are carved with stars?", {"THE HALL WALLS", "", "", ""}}},
+         {{2, "gives away question 1: the text holds a word of the same stem as 'CARVING'"}}},
+        {"the first part of a compound word",
+         {{"What is a message sent as pulses of light called?", {"GLIMMERCAST", "", "", ""}},
+          {"In the episode \"Glimmer\", how old was the message?", {"300", "", "", ""}}},
+         {{2, "gives away question 1: the text holds a word of the same stem as 'GLIMMERCAST'"}}},
+        {"most of the words of a longer answer, in another order",
+         {{"In which film is Caddoc Quell the villain?", {"THE HOLLOW BEACON", "", "", ""}},
+          {"Which beacon is found hollow in the 1985 film?", {"GREYWATCH", "", "", ""}}},
+         {{2, "gives away question 1: the text holds most of the words of 'THE HOLLOW BEACON'"}}},
+        {"one word of two is not most of them",
+         {{"What does the ship's name mean?", {"FIRST LANTERN", "", "", ""}},
+          {"Of what metal is the lantern badge of a Reckoner?", {"SILVER", "", "", ""}}},
+         {}},
+        {"short words and numbers are left alone",
+         {{"What does a Quorin eat?", {"ANTS", "", "", ""}},
+          {"How long is the ship, in metres?", {"388", "388 METRES", "", ""}},
+          {"Which ant-sized moon has a metre-wide crater?", {"PIP", "", "", ""}}},
+         {}},
+    });
+}
+
+TEST(ReviewAnswerLists, MarksAtTheEndAndRomanNumeralsForQuantities) {
+    runCases({
+        {"a final full stop",
+         {{"What is the catch-phrase?", {"MIND THE WICK", "MIND THE WICK.", "", ""}}},
+         {{1, "answers 'MIND THE WICK' and 'MIND THE WICK.' differ only by a mark at the end"}}},
+        {"an apostrophe or a colon is a spelling, not a mark at the end",
+         {{"Where is the beacon?", {"WREN'S HOLLOW", "WRENS HOLLOW", "", ""}},
+          {"What is the full title?", {"LUMA VORN III: THE END", "LUMA VORN III THE END", "", ""}}},
+         {}},
+        {"a count and a measure in Roman numerals",
+         {{"How many days did the crossing take?", {"2", "TWO", "2 DAYS", "II DAYS"}},
+          {"How long is the film, in minutes?", {"50", "50 MINUTES", "L", ""}}},
+         {{1, "accepts the Roman numeral 'II DAYS' for a count or a measure"},
+          {2, "accepts the Roman numeral 'L' for a count or a measure"}}},
+        {"titles, years and numerals that are no count",
+         {{"Which film has the subtitle Homeward Light?", {"LUMA VORN IV", "IV", "", ""}},
+          {"In what year was it made?", {"1977", "MCMLXXVII", "", ""}},
+          {"How many films were made?", {"4", "FOUR", "V", ""}}},
+         {}},
+    });
+}
+
+TEST(ReviewSharedAnswers, GroupsAreReportedOnceAndBlankFieldsShareNothing) {
+    std::vector<Q> quiz;
+    for (int i = 0; i < 1000; ++i) {
+        quiz.push_back({"Statement number " + std::to_string(i) + " of the quiz holds?",
+                        {i % 2 == 0 ? "YES" : "NO", "", "", ""}});
+    }
+    runCases({{"a YES/NO quiz of 1000 questions",
+               quiz,
+               {{3, "shares the answer 'YES' with questions 1, 5, 7, 9, 11, 13 and 493 more"},
+                {4, "shares the answer 'NO' with questions 2, 6, 8, 10, 12, 14 and 493 more"}}},
+              {"three questions, one group",
+               {{"Who keeps the beacon?", {"ABSALOM RUE", "RUE", "", ""}},
+                {"Who walks the Greywatch?", {"RUE", "", "", ""}},
+                {"Which keeper did the voice actor play?", {"ABSALOM RUE", "", "", ""}}},
+               {{2, "shares the answers 'ABSALOM RUE', 'RUE' with questions 1, 3"}}}});
+
+    // A missing answer file reads as zero bytes, an empty slot as blanks.
+    std::vector<QuestionRecord> records = bankOf(fillers(200));
+    for (QuestionRecord& r : records) {
+        r.answers[1] = std::string(kAnswerBytes, ' ');
+        r.answers[2] = std::string(kAnswerBytes, '\0');
+        r.answers[3] = std::string(kAnswerBytes, '\0');
+    }
+    EXPECT_TRUE(reviewRecords(records, {}).empty());
+    for (QuestionRecord& r : records) r.answers[0] = std::string(kAnswerBytes, '\0');
+    EXPECT_TRUE(reviewRecords(records, {}).empty());
+}
+
 TEST(ReviewSharedAnswers, OneAnswerForTwoQuestions) {
     runCases({
         {"a name twice",
          {{"Who keeps the beacon?", {"ABSALOM RUE", "RUE", "", ""}},
           {"Which keeper did the voice actor play?", {"ABSALOM RUE", "RUE", "", ""}}},
-         {{2, "shares the answer 'ABSALOM RUE', 'RUE' with question 1"}}},
+         {{2, "shares the answers 'ABSALOM RUE', 'RUE' with question 1"}}},
         {"only a short form in common",
          {{"Where is the nebula?", {"THE CINDER SEA", "CINDER SEA", "", ""}},
           {"What is the first film?", {"LUMA VORN: THE CINDER SEA", "CINDER SEA", "", ""}}},
