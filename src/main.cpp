@@ -135,13 +135,13 @@ int run() {
     late.onResize = [&] {
         if (screen.renderer) reportSize(*screen.renderer, STDOUT_FILENO);
     };
-    // Sent from outside (or the terminal went away): stop the sound, leave the
-    // last screen and the terminal as they should be, and go.
+    // Sent from outside (or the terminal went away, or the output's reader):
+    // stop the sound, leave the last screen and the terminal as they should
+    // be, and go.
     late.onTerminate = [&](int signal) {
         if (AudioOutput* device = openedAudio.load()) device->silence();
         screen.finish();
-        session.restore();
-        ::_exit(128 + signal);
+        session.endProgram(signal);
     };
     // Job control (the key detector's thread): the terminal goes back to the
     // shell exactly as at the end, and is taken again and redrawn whole.
@@ -167,6 +167,7 @@ int run() {
         session.reenterRawMode();  // stopped by SIGSTOP: the shell may have changed the modes
         if (screen.renderer) screen.renderer->redraw();
     };
+    if (!outTty) input.watchOutput(STDOUT_FILENO);
     input.start();
     game.play();
     audioOpener.join();

@@ -54,11 +54,21 @@ int openExisting(const std::filesystem::path& path) {
 }
 
 // A missing file is created empty and stays; it is opened read-only all the
-// same, since the game never writes.
+// same, since the game never writes. It is only ever made as a new file of
+// the bank's own folder: a link whose target is missing is not followed to
+// create that target wherever it points.
 int createMissing(const std::filesystem::path& path) {
-    const int fd = ::open(path.c_str(), kReadOnly | O_CREAT, 0644);
-    if (fd < 0) fail(createFailureMessage(errno), site::BankCreate);
-    return fd;
+    const int fd = ::open(path.c_str(), kReadOnly | O_CREAT | O_EXCL | O_NOFOLLOW, 0644);
+    if (fd >= 0) return fd;
+    const int err = errno;
+    if (err == EEXIST) {
+        // The name is taken after all: a file made meanwhile is read like
+        // any other; a link to nowhere stays a missing file we cannot create.
+        const int existing = ::open(path.c_str(), kReadOnly);
+        if (existing >= 0) return existing;
+        if (errno != ENOENT) fail(openFailureMessage(errno), site::BankOpen);
+    }
+    fail(createFailureMessage(err), site::BankCreate);
 }
 
 }  // namespace

@@ -45,7 +45,8 @@ class QuestionBank {
     QuestionBank(const QuestionBank&) = delete;
     QuestionBank& operator=(const QuestionBank&) = delete;
 
-    // Opens (creating when missing) the three files; returns the size of the
+    // Opens (creating when missing, as a new file of the folder itself: never
+    // through a link to a missing target) the three files; returns the size of the
     // question file divided by 128, which may be fractional.
     float openBank();
     // Fills record() from record n (1-based) of the three files. Bytes past

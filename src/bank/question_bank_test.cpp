@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "bank/question_picker.h"
+#include "console/failure_sites.h"
 #include "console/messages.h"
 #include "console/program_end.h"
 #include "support/bank_folder.h"
@@ -243,6 +244,59 @@ TEST_F(QuestionBankFiles, PathsThatAreNotUsableFilesAreFatal) {
         QuestionBank local(own.path());
         EXPECT_EQ(fatalMessage([&] { local.openBank(); }), messages::PathFileAccessError);
     }
+}
+
+// A link whose target is missing would make the game create that target
+// wherever the link points: a missing file is only ever made as a new file of
+// the bank's own folder, so such a link is a file that cannot be created.
+TEST_F(QuestionBankFiles, LinksToMissingFilesAreNeverFollowedToCreateTheirTarget) {
+    BankFolder elsewhere;
+    struct Case {
+        std::string_view name;
+        std::string target;  // relative: beside the link
+        fs::path made;       // where a followed link would have created it
+    };
+    const std::vector<Case> cases = {
+        {"vorn1.dat", (elsewhere / "questions").string(), elsewhere / "questions"},
+        {"vorn2.dat", (elsewhere / "answers").string(), elsewhere / "answers"},
+        {"vorn3.dat", "made-here.dat", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " -> " + c.target);
+        BankFolder own;
+        own.writeFile("vorn1.dat", questionFile(1));
+        own.writeFile("vorn2.dat", answerFile(1, 1));
+        own.writeFile("vorn3.dat", answerFile(1, 3));
+        fs::remove(own / c.name);
+        fs::create_symlink(c.target, own / c.name);
+        const fs::path made = c.made.empty() ? own / c.target : c.made;
+        QuestionBank local(own.path());
+        std::uint16_t where = 0;
+        try {
+            local.openBank();
+        } catch (const FatalError& error) {
+            EXPECT_EQ(error.message, messages::PathFileAccessError);
+            where = error.site;
+        }
+        EXPECT_EQ(where, site::BankCreate.site) << "not refused as a file we cannot create";
+        EXPECT_FALSE(fs::exists(fs::symlink_status(made))) << made << " was created";
+        EXPECT_TRUE(fs::is_symlink(own / c.name)) << "the link is left as it is";
+    }
+}
+
+TEST_F(QuestionBankFiles, LinksToExistingFilesAreReadThrough) {
+    BankFolder elsewhere;
+    elsewhere.writeFile("questions", questionFile(2));
+    elsewhere.writeFile("answers", answerFile(2, 1));
+    fs::create_symlink(elsewhere / "questions", folder / "vorn1.dat");
+    fs::create_symlink(elsewhere / "answers", folder / "vorn2.dat");
+    folder.writeFile("vorn3.dat", answerFile(2, 3));
+
+    EXPECT_EQ(bank.openBank(), 2.0f);
+    bank.readRecord(2);
+    EXPECT_EQ(bank.record().questionText, field("Q2", kRecordBytes));
+    EXPECT_EQ(bank.record().answers[1], field("A2-2", kAnswerBytes));
+    EXPECT_EQ(bank.record().answers[3], field("A2-4", kAnswerBytes));
 }
 
 TEST_F(QuestionBankFiles, AnUnreadableFileIsFatal) {

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -9,6 +10,8 @@
 #include <csignal>
 #include <system_error>
 #include <utility>
+
+#include "terminal/terminal_session.h"
 
 namespace lumavorn {
 namespace {
@@ -110,6 +113,12 @@ bool TerminalInput::enableKitty(int outFd) {
     return writeAll(outFd, kKittyPush);
 }
 
+void TerminalInput::watchOutput(int outFd) {
+    struct stat info {};
+    if (detector_.joinable() || outFd < 0 || ::fstat(outFd, &info) != 0) return;
+    if (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode)) outputFd_ = outFd;
+}
+
 // ---- the threads ----
 
 void TerminalInput::start() {
@@ -137,18 +146,24 @@ void TerminalInput::stop() {
 void TerminalInput::runDetector() {
     for (const KeyPress& key : std::exchange(earlyKeys_, {})) keyboard_.keyPressed(key);
     while (!stopping_) {
-        std::array<pollfd, 3> fds{};
+        std::array<pollfd, 4> fds{};
         nfds_t count = 0;
         fds[count++] = {wakeRead_, POLLIN, 0};
         const nfds_t ttyAt = ttyFd_ >= 0 ? count : 0;
         if (ttyFd_ >= 0) fds[count++] = {ttyFd_, POLLIN, 0};
         const nfds_t signalAt = signalFd_ >= 0 ? count : 0;
         if (signalFd_ >= 0) fds[count++] = {signalFd_, POLLIN, 0};
+        // No events asked: a pipe reports POLLERR once no reader is left, a
+        // socket POLLHUP once its peer has gone.
+        const nfds_t outputAt = outputFd_ >= 0 ? count : 0;
+        if (outputFd_ >= 0) fds[count++] = {outputFd_, 0, 0};
         const int ready = ::poll(fds.data(), count, pollTimeout());
         if ((ready < 0 && errno != EINTR) || (fds[0].revents & POLLNVAL)) break;
         if (stopping_) break;
         if (ready > 0 && signalAt != 0 && fds[signalAt].revents != 0) readSignals();
         if (ready > 0 && ttyAt != 0 && fds[ttyAt].revents != 0) readTty(fds[ttyAt].revents);
+        if (ready > 0 && outputAt != 0 && fds[outputAt].revents != 0)
+            outputGone(fds[outputAt].revents);
         if (decoder_.hasPending() && Clock::now() >= escDeadline_) {
             deliver(decoder_.flushPending());
         }
@@ -176,6 +191,11 @@ void TerminalInput::readTty(short revents) {
     if (decoder_.hasPending()) escDeadline_ = Clock::now() + kEscTimeout;
 }
 
+void TerminalInput::outputGone(short revents) {
+    outputFd_ = -1;  // reported once; a closed descriptor is simply no longer watched
+    if (revents & (POLLERR | POLLHUP)) terminate(SIGPIPE);
+}
+
 void TerminalInput::readSignals() {
     std::array<unsigned char, 64> bytes{};
     const ssize_t n = ::read(signalFd_, bytes.data(), bytes.size());
@@ -198,13 +218,8 @@ void TerminalInput::onSignal(int signal) {
         case SIGTSTP:
             if (callbacks_.onSuspend && !terminated_) callbacks_.onSuspend(signal);
             break;
-        case SIGTERM:
-        case SIGHUP:
-        case SIGINT:
-        case SIGQUIT:
-            terminate(signal);
-            break;
         default:
+            if (TerminalSession::endsTheProgram(signal)) terminate(signal);
             break;
     }
 }

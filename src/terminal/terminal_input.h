@@ -24,9 +24,12 @@ struct TerminalFeatures {
 
 // Called on the detector thread.
 struct TerminalInputCallbacks {
-    std::function<void()> onResize;               // SIGWINCH
-    std::function<void(int signal)> onTerminate;  // SIGTERM, SIGHUP, SIGINT, SIGQUIT, tty hang-up
-    std::function<void()> onContinue;             // SIGCONT
+    std::function<void()> onResize;  // SIGWINCH
+    // SIGTERM, SIGHUP, SIGINT, SIGQUIT, a tty hang-up (as SIGHUP), the other
+    // signals that end a program (TerminalSession::endsTheProgram), and the
+    // watched output's reader gone (as SIGPIPE).
+    std::function<void(int signal)> onTerminate;
+    std::function<void()> onContinue;  // SIGCONT
     // SIGTSTP: give the terminal back, stop, and take it again once continued.
     std::function<void(int signal)> onSuspend;
 };
@@ -62,6 +65,12 @@ class TerminalInput {
     // Pushes the kitty keyboard flags; pop them with kKittyPop on exit.
     bool enableKitty(int outFd);
 
+    // Before start: the game's output when it is not the terminal. Should its
+    // reader go away (a pipe into `head` that has read enough, a socket's
+    // peer), the program ends at once with SIGPIPE, even while nothing is
+    // being written. Only a pipe or a socket is watched.
+    void watchOutput(int outFd);
+
     void start();
     // Stops and joins the threads. With redirected input this also shuts the
     // Keyboard down, so a reader waiting in streamByte is released: call it
@@ -75,6 +84,7 @@ class TerminalInput {
     void runStdinReader();
     void readTty(short revents);
     void readSignals();
+    void outputGone(short revents);
     void onSignal(int signal);
     void terminate(int signal);
     void deliver(const TerminalEvents& events);
@@ -85,6 +95,7 @@ class TerminalInput {
     int ttyFd_;
     int stdinFd_;
     int signalFd_;
+    int outputFd_ = -1;  // watched for its reader going away
     TerminalInputCallbacks callbacks_;
     int wakeRead_ = -1;  // stop() writes a byte here; nobody drains it
     int wakeWrite_ = -1;

@@ -189,17 +189,60 @@ TEST(TerminalInput, BreakKeyIsNotedNotBuffered) {
 // ---- signals and hang-up ----
 
 TEST(TerminalInput, SignalsBecomeCallbacks) {
+    const auto terminate = [](int signal) { return "terminate " + std::to_string(signal); };
     const std::vector<std::pair<int, std::string>> table = {
-        {SIGWINCH, "resize"},    {SIGCONT, "continue"},   {SIGTERM, "terminate 15"},
-        {SIGHUP, "terminate 1"}, {SIGINT, "terminate 2"}, {SIGQUIT, "terminate 3"},
+        {SIGWINCH, "resize"},
+        {SIGCONT, "continue"},
+        {SIGTERM, terminate(SIGTERM)},
+        {SIGHUP, terminate(SIGHUP)},
+        {SIGINT, terminate(SIGINT)},
+        {SIGQUIT, terminate(SIGQUIT)},
         {SIGTSTP, "suspend 20"},
+        // Every other signal that ends a program by default ends it too.
+        {SIGUSR1, terminate(SIGUSR1)},
+        {SIGALRM, terminate(SIGALRM)},
+        {SIGXFSZ, terminate(SIGXFSZ)},
+        {SIGRTMIN, terminate(SIGRTMIN)},
+        {SIGRTMAX, terminate(SIGRTMAX)},
     };
     for (const auto& [signal, expected] : table) {
         Rig rig;
         rig.input->start();
-        rig.raise(SIGUSR1);  // not ours: ignored
+        rig.raise(SIGURG);  // ignored by default: not an end
         rig.raise(signal);
         EXPECT_EQ(rig.reports.waitFor(1), std::vector<std::string>{expected}) << signal;
+    }
+}
+
+// The game's output is a pipe or a socket whose reader goes away (`| head`
+// has read enough): the program ends at once, though nothing is written.
+TEST(TerminalInput, OutputWhoseReaderGoesAwayEndsTheProgram) {
+    struct Case {
+        const char* name;
+        int (*make)(int fds[2]);
+    };
+    const Case cases[] = {
+        {"pipe", [](int fds[2]) { return ::pipe2(fds, O_CLOEXEC); }},
+        {"socket",
+         [](int fds[2]) { return ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int fds[2] = {-1, -1};
+        ASSERT_EQ(c.make(fds), 0);
+        Rig rig;
+        rig.input->watchOutput(fds[1]);
+        rig.input->start();
+        // Watched and still read: the detector goes on as before.
+        rig.raise(SIGWINCH);
+        EXPECT_EQ(rig.reports.waitFor(1), std::vector<std::string>{"resize"});
+        ::close(fds[0]);
+        EXPECT_EQ(rig.reports.waitFor(2),
+                  (std::vector<std::string>{"resize", "terminate " + std::to_string(SIGPIPE)}));
+        rig.raise(SIGCONT);  // reported once, and the detector still runs
+        EXPECT_EQ(rig.reports.waitFor(3).back(), "continue");
+        rig.input.reset();
+        ::close(fds[1]);
     }
 }
 

@@ -19,7 +19,15 @@ namespace {
 // game in the background, which has given the terminal back before it got
 // there (or, started with &, has not taken it yet: its first tcsetattr waits).
 constexpr std::array kNotedSignals = {SIGWINCH, SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGCONT, SIGTSTP};
-constexpr std::array kCrashSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// The noted signals the game ends on with exit status 128 + signal.
+constexpr std::array kStatusSignals = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+// The other signals whose default action ends a program, besides the crash
+// signals: noted too, so the terminal is given back first, and then the
+// program ends by the signal itself. The real-time signals join them (their
+// numbers are known only at run time). SIGTRAP is left to debuggers.
+constexpr std::array kEndingSignals = {SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
+                                       SIGXCPU, SIGXFSZ, SIGPOLL, SIGSTKFLT, SIGPWR};
+constexpr std::array kCrashSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS};
 
 // Signal handlers get no argument to find their session by, so the one live
 // session is published here. It is only read inside the handlers.
@@ -38,11 +46,31 @@ void writeRaw(int fd, const char* bytes, std::size_t length) {
     }
 }
 
-termios rawFrom(const termios& saved) {
+template <typename Signals>
+bool among(const Signals& signals, int signal) {
+    return std::find(signals.begin(), signals.end(), signal) != signals.end();
+}
+
+bool isEndingSignal(int signal) {
+    return among(kEndingSignals, signal) || (signal >= SIGRTMIN && signal <= SIGRTMAX);
+}
+
+template <typename Action>
+void forEachEndingSignal(Action action) {
+    for (int signal : kEndingSignals) action(signal);
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) action(signal);
+}
+
+// drawnOn: the game's screen goes to this terminal. One that only gives the
+// keys (the screen goes to a pipe or a file) keeps its output settings, so
+// that what others write on it meanwhile (the lines of `| head`) still
+// starts at the left edge.
+termios rawFrom(const termios& saved, bool drawnOn) {
     termios raw = saved;
     ::cfmakeraw(&raw);  // no echo, no canonical mode, ISIG and IXON off, no CR/NL mapping
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
+    if (!drawnOn) raw.c_oflag = saved.c_oflag;
     return raw;
 }
 
@@ -85,9 +113,9 @@ struct SessionSignals {
 };
 
 TerminalSession::TerminalSession(int ttyFd, int outFd) : ttyFd_(ttyFd) {
-    terminalFd_ = ::isatty(outFd) ? outFd : ::isatty(ttyFd) ? ttyFd : -1;
+    terminalFd_ = ::isatty(outFd) ? outFd : -1;
     if (::isatty(ttyFd) && ::tcgetattr(ttyFd, &saved_) == 0) {
-        const termios raw = rawFrom(saved_);
+        const termios raw = rawFrom(saved_, terminalFd_ >= 0);
         raw_ = ::tcsetattr(ttyFd, TCSADRAIN, &raw) == 0;
     }
     if (::pipe2(pipe_, O_CLOEXEC | O_NONBLOCK) != 0) pipe_[0] = pipe_[1] = -1;
@@ -112,7 +140,7 @@ void TerminalSession::setExitSequence(std::string_view sequence) {
 
 void TerminalSession::reenterRawMode() {
     if (!raw_ || restored_ || suspended_) return;
-    const termios raw = rawFrom(saved_);
+    const termios raw = rawFrom(saved_, terminalFd_ >= 0);
     ::tcsetattr(ttyFd_, TCSADRAIN, &raw);
 }
 
@@ -152,7 +180,7 @@ void TerminalSession::resume() {
     // Modes first: in the background this stops the process (SIGTTOU) before
     // anything reaches the terminal, until the shell brings it forward.
     if (raw_) {
-        const termios raw = rawFrom(saved_);
+        const termios raw = rawFrom(saved_, terminalFd_ >= 0);
         ::tcsetattr(ttyFd_, TCSADRAIN, &raw);
     }
     if (terminalFd_ >= 0) writeAll(terminalFd_, resumeSequence_);
@@ -170,21 +198,49 @@ void TerminalSession::restore() {
     if (raw_) ::tcsetattr(ttyFd_, TCSADRAIN, &saved_);
 }
 
+bool TerminalSession::endsTheProgram(int signal) {
+    return among(kStatusSignals, signal) || isEndingSignal(signal) || signal == SIGPIPE;
+}
+
+void TerminalSession::endProgram(int signal) {
+    restore();
+    if (among(kStatusSignals, signal)) ::_exit(128 + signal);
+    struct sigaction byDefault {};
+    sigemptyset(&byDefault.sa_mask);
+    byDefault.sa_handler = SIG_DFL;
+    ::sigaction(signal, &byDefault, nullptr);
+    sigset_t only{};
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    ::pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+    ::raise(signal);
+    ::_exit(128 + signal);  // not reached: the signal's default action ends the program
+}
+
 void TerminalSession::installHandlers() {
     liveSession.store(this);
     notedInstalled_ = true;
-    std::size_t slot = 0;
     struct sigaction action {};
     sigemptyset(&action.sa_mask);
     action.sa_handler = &SessionSignals::noted;
     action.sa_flags = SA_RESTART;
-    for (int signal : kNotedSignals) ::sigaction(signal, &action, &savedActions_[slot++]);
+    for (int signal : kNotedSignals) ::sigaction(signal, &action, &savedActions_[signal]);
+    forEachEndingSignal([&](int signal) { installEndingHandler(signal, action); });
     action.sa_handler = &SessionSignals::crashed;
     action.sa_flags = SA_RESETHAND | SA_NODEFER;
-    for (int signal : kCrashSignals) ::sigaction(signal, &action, &savedActions_[slot++]);
+    for (int signal : kCrashSignals) ::sigaction(signal, &action, &savedActions_[signal]);
     action.sa_handler = SIG_IGN;
     action.sa_flags = 0;
-    ::sigaction(SIGPIPE, &action, &savedActions_[slot]);
+    ::sigaction(SIGPIPE, &action, &savedActions_[SIGPIPE]);
+}
+
+// Only where the signal would end the program: one the program was started
+// with ignored (nohup and its kin) stays ignored, a handler of someone else's
+// stays theirs.
+void TerminalSession::installEndingHandler(int signal, const struct sigaction& action) {
+    struct sigaction& found = savedActions_[signal];
+    if (::sigaction(signal, nullptr, &found) != 0 || found.sa_handler != SIG_DFL) return;
+    if (::sigaction(signal, &action, nullptr) == 0) endingCaught_.set(signal);
 }
 
 // The noted signals keep their handler, which does nothing once no session
@@ -192,15 +248,17 @@ void TerminalSession::installHandlers() {
 void TerminalSession::removeCrashHandlers() {
     TerminalSession* self = this;
     if (!liveSession.compare_exchange_strong(self, nullptr)) return;
-    std::size_t slot = kNotedSignals.size();
-    for (int signal : kCrashSignals) ::sigaction(signal, &savedActions_[slot++], nullptr);
+    for (int signal : kCrashSignals) ::sigaction(signal, &savedActions_[signal], nullptr);
 }
 
 void TerminalSession::removeNotedHandlers() {
     if (!notedInstalled_) return;
     notedInstalled_ = false;
-    std::size_t slot = 0;
-    for (int signal : kNotedSignals) ::sigaction(signal, &savedActions_[slot++], nullptr);
+    for (int signal : kNotedSignals) ::sigaction(signal, &savedActions_[signal], nullptr);
+    forEachEndingSignal([&](int signal) {
+        if (endingCaught_.test(signal)) ::sigaction(signal, &savedActions_[signal], nullptr);
+    });
+    endingCaught_.reset();
     // SIGPIPE stays ignored: output to a closed reader must never kill the game.
 }
 

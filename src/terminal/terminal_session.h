@@ -1,11 +1,13 @@
 #pragma once
 // Owns the terminal's modes for the life of the game: raw mode on the
 // keyboard terminal, signals turned into bytes on a pipe, and the way back to
-// the shell's settings on every end, a crash included.
+// the shell's settings on every end, a crash included. Every signal that ends
+// a program by default gives the terminal back before the program goes.
 #include <signal.h>
 #include <termios.h>
 
 #include <array>
+#include <bitset>
 #include <string>
 #include <string_view>
 
@@ -14,8 +16,9 @@ namespace lumavorn {
 class TerminalSession {
   public:
     // ttyFd: the terminal the keys come from (raw mode when it is a terminal).
-    // outFd: the game's output; the reset sequences go to whichever of the two
-    // is a terminal, outFd first.
+    // outFd: the game's output. Only when it is a terminal does the game draw
+    // on it: then the reset sequences go there, and raw mode covers the
+    // terminal's output settings too; otherwise those are left as they are.
     TerminalSession(int ttyFd, int outFd);
     ~TerminalSession();
     TerminalSession(const TerminalSession&) = delete;
@@ -23,8 +26,13 @@ class TerminalSession {
 
     // Read end (non-blocking) of the pipe that receives one byte, the signal
     // number, for each SIGWINCH, SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGCONT and
-    // SIGTSTP.
+    // SIGTSTP, and for each of the other signals that end a program by
+    // default (SIGUSR1, SIGALRM, the real-time signals ...; those the program
+    // was started with ignored stay ignored).
     int signalPipe() const { return pipe_[0]; }
+    // Whether a signal on the pipe (or SIGPIPE, the output's reader gone)
+    // means the program is to end.
+    static bool endsTheProgram(int signal);
     bool rawMode() const { return raw_; }
     // Sent before the termios settings are restored (e.g. pop keyboard flags).
     // Longer sequences are cut to the buffer.
@@ -50,17 +58,23 @@ class TerminalSession {
     // until the session goes, SIGTERM, SIGHUP, SIGINT and SIGQUIT are still
     // caught (and now ignored), so a second one cannot cut the end short.
     void restore();
+    // Ends the program for a signal that endsTheProgram, after restore():
+    // SIGTERM, SIGHUP, SIGINT and SIGQUIT with exit status 128 + signal, as
+    // the game always has; every other one by the signal itself, as it would
+    // have ended the program without us.
+    [[noreturn]] void endProgram(int signal);
 
     static constexpr std::size_t kMaxExitSequence = 64;
 
   private:
     friend struct SessionSignals;
     void installHandlers();
+    void installEndingHandler(int signal, const struct sigaction& action);
     void removeCrashHandlers();
     void removeNotedHandlers();
 
     int ttyFd_;
-    int terminalFd_;  // where the reset sequences go, or -1
+    int terminalFd_;  // the game draws here (and the reset sequences go here), or -1
     int pipe_[2] = {-1, -1};
     bool raw_ = false;
     bool restored_ = false;
@@ -70,8 +84,10 @@ class TerminalSession {
     std::array<char, kMaxExitSequence> exitSequence_{};
     std::size_t exitLength_ = 0;
     std::string resumeSequence_;
-    // Dispositions found at start: the seven noted, five crash signals and SIGPIPE.
-    std::array<struct sigaction, 13> savedActions_{};
+    // Dispositions found at start, by signal number: those of every signal
+    // the session catches, and of SIGPIPE.
+    std::array<struct sigaction, NSIG> savedActions_{};
+    std::bitset<NSIG> endingCaught_;  // the ending signals whose handler is ours
 };
 
 }  // namespace lumavorn

@@ -12,6 +12,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace lumavorn {
 namespace {
@@ -168,23 +169,137 @@ TEST_F(SessionOnPty, AfterRestoreEndingSignalsNoLongerKillUntilTheSessionGoes) {
     const int afterRestore = statusOfChild([this] {
         TerminalSession session(slave_, slave_);
         session.restore();
-        for (int signal : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) ::raise(signal);
+        for (int signal : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGALRM}) ::raise(signal);
         ::_exit(7);
     });
     ASSERT_TRUE(WIFEXITED(afterRestore)) << "killed by signal " << WTERMSIG(afterRestore);
     EXPECT_EQ(WEXITSTATUS(afterRestore), 7);
 
-    const int afterSession = statusOfChild([this] {
-        { TerminalSession session(slave_, slave_); }
-        ::raise(SIGTERM);
+    for (int signal : {SIGTERM, SIGUSR1}) {
+        const int afterSession = statusOfChild([this, signal] {
+            { TerminalSession session(slave_, slave_); }
+            ::raise(signal);
+        });
+        ASSERT_TRUE(WIFSIGNALED(afterSession));
+        EXPECT_EQ(WTERMSIG(afterSession), signal);
+    }
+}
+
+// The signals besides those named above whose default action ends a program.
+std::vector<int> otherEndingSignals() {
+    std::vector<int> signals = {SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
+                                SIGXCPU, SIGXFSZ, SIGPOLL, SIGSTKFLT, SIGPWR};
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) signals.push_back(signal);
+    return signals;
+}
+
+// Caught and noted like SIGTERM, so the game can give the terminal back
+// before it ends. Raised in a child: one not caught kills only the child.
+TEST_F(SessionOnPty, EverySignalThatEndsAProgramArrivesOnThePipe) {
+    for (int signal : otherEndingSignals()) {
+        const int status = statusOfChild([this, signal] {
+            TerminalSession session(slave_, slave_);
+            ::raise(signal);
+            pollfd p{session.signalPipe(), POLLIN, 0};
+            unsigned char byte = 0;
+            const bool noted = ::poll(&p, 1, 10000) == 1 &&
+                               ::read(session.signalPipe(), &byte, 1) == 1 && byte == signal;
+            const bool ends = TerminalSession::endsTheProgram(signal);
+            session.restore();
+            ::_exit(noted && ends ? 0 : 1);
+        });
+        ASSERT_NE(status, -1) << "child hung";
+        EXPECT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "signal " << signal << " not noted as an end";
+    }
+    EXPECT_FALSE(TerminalSession::endsTheProgram(SIGWINCH));
+    EXPECT_FALSE(TerminalSession::endsTheProgram(SIGURG));
+    EXPECT_TRUE(TerminalSession::endsTheProgram(SIGPIPE)) << "the output's reader gone";
+}
+
+// A program started with a signal ignored (nohup and its kin) means it to be
+// ignored: the session leaves it so, during and after.
+TEST_F(SessionOnPty, ASignalIgnoredAtStartStaysIgnored) {
+    const int status = statusOfChild([this] {
+        ::signal(SIGUSR2, SIG_IGN);
+        {
+            TerminalSession session(slave_, slave_);
+            ::raise(SIGUSR2);
+            ::raise(SIGWINCH);  // noted: after anything SIGUSR2 would have put on the pipe
+            pollfd p{session.signalPipe(), POLLIN, 0};
+            unsigned char byte = 0;
+            if (::poll(&p, 1, 10000) != 1 || ::read(session.signalPipe(), &byte, 1) != 1 ||
+                byte != SIGWINCH)
+                ::_exit(2);
+        }
+        struct sigaction now {};
+        ::sigaction(SIGUSR2, nullptr, &now);
+        ::_exit(now.sa_handler == SIG_IGN ? 0 : 3);
     });
-    ASSERT_TRUE(WIFSIGNALED(afterSession));
-    EXPECT_EQ(WTERMSIG(afterSession), SIGTERM);
+    ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// The end for a signal: the terminal is given back first; then the exit
+// status the game has always given for the four it names, and the signal
+// itself for every other one, as the program would have ended without us.
+TEST_F(SessionOnPty, EndProgramRestoresTheTerminalThenEndsAsTheSignalWould) {
+    struct Case {
+        int signal;
+        bool exits;  // with 128 + signal, else killed by the signal
+    };
+    const Case cases[] = {{SIGTERM, true},   {SIGHUP, true},   {SIGINT, true},   {SIGQUIT, true},
+                          {SIGUSR1, false},  {SIGALRM, false}, {SIGXFSZ, false}, {SIGRTMIN, false},
+                          {SIGRTMAX, false}, {SIGPIPE, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.signal);
+        const int status = statusOfChild([this, c] {
+            TerminalSession session(slave_, slave_);
+            session.setExitSequence(kExit);
+            session.endProgram(c.signal);
+        });
+        ASSERT_NE(status, -1) << "child hung";
+        if (c.exits) {
+            ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
+            EXPECT_EQ(WEXITSTATUS(status), 128 + c.signal);
+        } else {
+            ASSERT_TRUE(WIFSIGNALED(status)) << "exited with " << WEXITSTATUS(status);
+            EXPECT_EQ(WTERMSIG(status), c.signal);
+        }
+        EXPECT_EQ(drainMaster(), std::string(kExit) + std::string(kResetTail));
+        expectOriginalModes();
+    }
+}
+
+// A terminal that only gives the keys, while the screen goes to a pipe or a
+// file: raw for the keys, but its output settings stay (what others write on
+// it still starts at the left edge), and the game writes nothing on it.
+TEST_F(SessionOnPty, KeysOnlyTerminalKeepsItsOutputSettingsAndGetsNoBytes) {
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    ASSERT_NE(original_.c_oflag & OPOST, 0u);
+    for (int outFd : {-1, fds[1]}) {
+        SCOPED_TRACE(outFd);
+        {
+            TerminalSession session(slave_, outFd);
+            session.setExitSequence(kExit);
+            EXPECT_TRUE(session.rawMode());
+            EXPECT_EQ(current().c_lflag & (ICANON | ECHO | ISIG), 0u) << "raw for the keys";
+            EXPECT_EQ(current().c_oflag, original_.c_oflag);
+            session.suspend();
+            session.resume();
+            EXPECT_EQ(current().c_oflag, original_.c_oflag) << "after a resume too";
+        }
+        expectOriginalModes();
+        EXPECT_EQ(drainMaster(), "");
+    }
+    ::close(fds[0]);
+    ::close(fds[1]);
 }
 
 // A crash in a child process: the terminal is restored, then the signal kills it.
 TEST_F(SessionOnPty, CrashSignalRestoresTheTerminalAndStillKills) {
-    for (int crash : {SIGSEGV, SIGABRT, SIGFPE}) {
+    for (int crash : {SIGSEGV, SIGABRT, SIGFPE, SIGSYS}) {
         const int status = statusOfChild([this, crash] {
             TerminalSession session(slave_, slave_);
             session.setExitSequence(kExit);

@@ -119,9 +119,16 @@ AssertionResult reach(PtyProcess& game, Place place) {
     return showsRow(game, info.row, info.text);
 }
 
+// How the game ends on a signal.
+enum class Ending {
+    Status,    // exits with 128 + signal
+    BySignal,  // gives the terminal back, then ends by the signal itself
+    Crash,     // the crash handler gives it back; the signal itself ends the program
+};
+
 struct EndFromOutside {
     int signal;
-    bool killed;  // ends by the signal itself (a crash), else exits with 128 + signal
+    Ending how;
 };
 
 struct SignalCase {
@@ -143,11 +150,11 @@ TEST_P(Signals, TerminalRestoredAndLastScreenKept) {
     game->signal(c.end.signal);
     const auto status = game->waitForExit(kPatience);
     ASSERT_TRUE(status) << "still running after signal " << c.end.signal;
-    if (c.end.killed) {
-        EXPECT_EQ(status->signal, c.end.signal);
-    } else {
-        EXPECT_TRUE(status->exited);
+    if (c.end.how == Ending::Status) {
+        EXPECT_TRUE(status->exited) << "killed by signal " << status->signal;
         EXPECT_EQ(status->code, 128 + c.end.signal);
+    } else {
+        EXPECT_EQ(status->signal, c.end.signal) << "exited with " << status->code;
     }
     const VtScreen& screen = game->screen();
     EXPECT_EQ(cookedModesMissing(game->slaveModes()), "");
@@ -159,7 +166,7 @@ TEST_P(Signals, TerminalRestoredAndLastScreenKept) {
     // signal the game could catch, nothing of the game below it.
     EXPECT_EQ(screen.cursorColumn(), 1);
     EXPECT_EQ(screen.rowUtf8(screen.cursorRow()), "") << screen.text();
-    if (!c.end.killed) {
+    if (c.end.how != Ending::Crash) {
         for (int row = screen.cursorRow() + 1; row <= screen.rows(); ++row)
             EXPECT_EQ(screen.rowUtf8(row), "") << "text below the prompt's row:\n" << screen.text();
     }
@@ -171,9 +178,16 @@ TEST_P(Signals, TerminalRestoredAndLastScreenKept) {
 }
 
 constexpr EndFromOutside kEnds[] = {
-    {SIGTERM, false}, {SIGHUP, false}, {SIGINT, false},
-    {SIGQUIT, false}, {SIGSEGV, true}, {SIGABRT, true},
+    {SIGTERM, Ending::Status},   {SIGHUP, Ending::Status},    {SIGINT, Ending::Status},
+    {SIGQUIT, Ending::Status},   {SIGSEGV, Ending::Crash},    {SIGABRT, Ending::Crash},
+    {SIGUSR1, Ending::BySignal}, {SIGXFSZ, Ending::BySignal},
 };
+
+// Every other signal whose default action ends a program, at the title.
+std::vector<int> otherEndingSignals() {
+    return {SIGUSR2, SIGALRM,   SIGVTALRM, SIGPROF,  SIGXCPU,
+            SIGPOLL, SIGSTKFLT, SIGPWR,    SIGRTMIN, SIGRTMAX};
+}
 
 std::vector<SignalCase> signalCases() {
     std::vector<SignalCase> cases;
@@ -181,12 +195,21 @@ std::vector<SignalCase> signalCases() {
         for (Place place : {Place::KeyWait, Place::LineEntry, Place::Music})
             cases.push_back({end, place});
     }
+    for (int signal : otherEndingSignals())
+        cases.push_back({{signal, Ending::BySignal}, Place::KeyWait});
     return cases;
+}
+
+std::string signalName(int signal) {
+    if (signal == SIGRTMIN) return "RTMIN";
+    if (signal == SIGRTMAX) return "RTMAX";
+    const char* name = sigabbrev_np(signal);
+    return name != nullptr ? name : std::to_string(signal);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryEndAtEveryWait, Signals, ::testing::ValuesIn(signalCases()),
                          [](const ::testing::TestParamInfo<SignalCase>& info) {
-                             return std::string(sigabbrev_np(info.param.end.signal)) + "At" +
+                             return signalName(info.param.end.signal) + "At" +
                                     infoOf(info.param.place).name;
                          });
 
@@ -418,6 +441,58 @@ TEST(BrokenOutput, ClosedOrFullStandardOutputStillPlaysToTheEnd) {
         EXPECT_EQ(cookedModesMissing(game.slaveModes()), "");
         EXPECT_EQ(bankBytes(bank), before);
     }
+}
+
+// ==== output to a pipe ====
+
+// `lumavorn | head -3` as a shell runs it: the keys come from the terminal,
+// the screen goes to head. Once head has its lines and has gone, the game
+// ends at once by SIGPIPE, as any program writing into a pipe does, with the
+// terminal as the shell had it; while it ran it left the terminal's output
+// settings alone, so head's lines start at the left edge.
+TEST(PipedOutput, ReaderGoneEndsTheGameAtOnceAndTheTerminalsOutputIsLeftAlone) {
+    BankFolder bank(numberedQuestions(3));
+    ProcessOptions options;
+    options.argv = {"/bin/bash", "-c",
+                    "\"$0\" | head -3; echo \"game ${PIPESTATUS[0]} head ${PIPESTATUS[1]}\"",
+                    gamePath()};
+    options.workDir = bank.path().string();
+    options.env = gameEnvironment();
+    PtyProcess shell(options);
+    ASSERT_TRUE(inRawMode(shell));
+    const termios modes = shell.slaveModes();
+    EXPECT_EQ(modes.c_oflag & (OPOST | ONLCR), tcflag_t{OPOST | ONLCR}) << "output settings kept";
+    // Sound no and the notes' prompt: the title's page goes to head, which
+    // shows its first three lines and ends.
+    shell.send("n\r");
+    ASSERT_TRUE(showsText(shell, "game " + std::to_string(128 + SIGPIPE) + " head 0"));
+    const auto status = shell.waitForExit(kPatience);
+    ASSERT_TRUE(status);
+    EXPECT_EQ(shell.screen().rowUtf8(1), std::string(36, ' ') + "Dorian") << shell.screen().text();
+    EXPECT_EQ(shell.screen().rowUtf8(2), std::string(37, ' ') + "Vlask");
+    EXPECT_EQ(shell.screen().rowUtf8(3), "");
+    EXPECT_EQ(cookedModesMissing(shell.slaveModes()), "");
+    EXPECT_EQ(shell.terminalBytes().find('\x1b'), std::string::npos) << "nothing drawn on it";
+}
+
+// With the screen on a pipe and the keys from the terminal, Ctrl+C is what it
+// is for the game anywhere: the break inside a line entry, and an ordinary
+// key elsewhere (here the answer to the sound question).
+TEST(PipedOutput, CtrlCIsTheBreakOnlyInsideALineEntry) {
+    BankFolder bank(numberedQuestions(3));
+    auto game = startGame(bank, {.stdoutPipe = true});
+    ASSERT_TRUE(inRawMode(*game));
+    game->send("\x03");
+    game->send("typed\x03");
+    const auto status = game->waitForExit(kPatience);
+    ASSERT_TRUE(status) << "the break never came";
+    EXPECT_TRUE(status->exited) << "killed by signal " << status->signal;
+    EXPECT_EQ(status->code, 0);
+    const std::string& out = game->pipeBytes();
+    const auto prompt = out.find(kNotesPrompt + " typed");
+    ASSERT_NE(prompt, std::string::npos) << "Ctrl+C at the sound question ended the game:\n" << out;
+    EXPECT_NE(out.find("*Break*", prompt), std::string::npos) << out;
+    EXPECT_EQ(cookedModesMissing(game->slaveModes()), "");
 }
 
 // ==== hostile terminal input ====
@@ -837,6 +912,23 @@ TEST(HostileBank, FilesThatCannotBeOpenedOrReadGiveTheirReport) {
         EXPECT_EQ(status->code, 0);
         EXPECT_EQ(cookedModesMissing(game->slaveModes()), "");
     }
+}
+
+// A missing file is created only as a new file of the bank's folder: a link
+// to a missing file elsewhere is a file the game cannot create, and what it
+// points to is never made.
+TEST(HostileBank, LinkToAMissingFileIsNotFollowedToCreateIt) {
+    BankFolder bank(numberedQuestions(2));
+    BankFolder elsewhere;
+    std::filesystem::remove(bank / "vorn2.dat");
+    std::filesystem::create_symlink(elsewhere / "missing", bank / "vorn2.dat");
+    auto game = startGame(bank);
+    ASSERT_TRUE(reach(*game, Place::KeyWait));
+    game->send("n\r");
+    ASSERT_TRUE(endsWithReport(*game, "Path/File access error"));
+    EXPECT_TRUE(pressUntilExit(*game, "k", kPatience));
+    EXPECT_FALSE(std::filesystem::exists(elsewhere / "missing")) << "created through the link";
+    EXPECT_TRUE(std::filesystem::is_symlink(bank / "vorn2.dat"));
 }
 
 TEST(HostileBank, UnreadableFileGivesItsReportWhereRightsCount) {
