@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <random>
 #include <sstream>
 
 #include "support/bank_folder.h"
@@ -287,6 +288,113 @@ TEST(ImportRules, RefusedRowsLeaveTheOthersAndAreCounted) {
     EXPECT_TRUE(imported.anyRefused());
     EXPECT_EQ(describeNote("q.csv", imported.notes.back()).rfind("q.csv: row 3, column 1: ", 0),
               0u);
+}
+
+// Generated tables in every encoding and separator: each row that is not
+// blank is either imported or counted as refused, and a row is kept exactly
+// when all it holds fits the bank.
+struct PoolCell {
+    std::u16string text;
+    bool fits;
+};
+
+std::string encoded(const std::u16string& text, int encoding) {
+    std::string bytes;
+    switch (encoding) {
+        case 0:
+        case 1:  // UTF-8, with a byte order mark for 1
+            if (encoding == 1) bytes = "\xEF\xBB\xBF";
+            for (const char16_t c : text) {
+                if (c < 0x80) {
+                    bytes += static_cast<char>(c);
+                } else if (c < 0x800) {
+                    bytes += static_cast<char>(0xC0 | (c >> 6));
+                    bytes += static_cast<char>(0x80 | (c & 0x3F));
+                } else {
+                    bytes += static_cast<char>(0xE0 | (c >> 12));
+                    bytes += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+                    bytes += static_cast<char>(0x80 | (c & 0x3F));
+                }
+            }
+            return bytes;
+        case 2:
+        case 3: {  // UTF-16 LE, BE
+            const bool little = encoding == 2;
+            for (const char16_t c : u"\uFEFF" + text) {
+                const char low = static_cast<char>(c & 0xFF);
+                const char high = static_cast<char>(c >> 8);
+                bytes += little ? low : high;
+                bytes += little ? high : low;
+            }
+            return bytes;
+        }
+        default:  // Windows-1252: the pool's characters only
+            for (const char16_t c : text) {
+                bytes += static_cast<char>(c == u'\u20AC' ? 0x80 : c == u'\u2122' ? 0x99 : c);
+            }
+            return bytes;
+    }
+}
+
+TEST(ImportRules, EveryRowIsImportedOrCountedAsRefused) {
+    const std::u16string longAnswer(63, u'X');
+    const std::u16string longQuestion =
+        u"9 " + std::u16string(70, u'L') + u" " + std::u16string(60, u'M') + u"?";
+    const std::vector<PoolCell> questions = {
+        {u"1. Where is Z\u00fcrich?", true}, {u"2. What is 1,5 + 1?", true},
+        {u"3. Who; or whom?", true},         {u"4. Caf\u00e9 or t\u00e9?", true},
+        {u"5. Price in \u20AC?", false},     {longQuestion, false},
+    };
+    const std::vector<PoolCell> answers = {
+        {u"YES", true}, {u"z\u00fcrich", true}, {u"2,5", true},        {u"A; B", true},
+        {u"", true},    {longAnswer, false},    {u"10 \u20AC", false}, {u"\u2122", false},
+    };
+    std::mt19937 random(21);
+    const auto pick = [&](std::size_t size) {
+        return std::uniform_int_distribution<std::size_t>(0, size - 1)(random);
+    };
+    const std::u16string separators = u",;\t";
+    for (int table = 0; table < 300; ++table) {
+        const char16_t separator = separators[pick(separators.size())];
+        const std::u16string lineEnd = pick(2) == 0 ? u"\n" : u"\r\n";
+        const auto usable = [&](const PoolCell& cell) {
+            return cell.text.find(separator) == std::u16string::npos;
+        };
+        std::u16string text;
+        int rows = 0;
+        std::size_t kept = 0;
+        const std::size_t rowCount = 1 + pick(20);
+        for (std::size_t r = 0; r < rowCount; ++r) {
+            if (pick(8) == 0) {
+                text += lineEnd;  // a blank row
+                continue;
+            }
+            ++rows;
+            PoolCell question = questions[pick(questions.size())];
+            while (!usable(question)) question = questions[pick(questions.size())];
+            text += question.text;
+            bool fits = question.fits;
+            bool answered = false;
+            const std::size_t answerCount = pick(6);
+            for (std::size_t k = 0; k < answerCount; ++k) {
+                PoolCell answer = answers[pick(answers.size())];
+                while (!usable(answer)) answer = answers[pick(answers.size())];
+                text += separator + answer.text;
+                if (k < 4) {  // a fifth answer is dropped whatever it holds
+                    fits = fits && answer.fits;
+                    answered = answered || !answer.text.empty();
+                }
+            }
+            kept += fits && answered;
+            text += lineEnd;
+        }
+        const int encoding = static_cast<int>(pick(5));
+        SCOPED_TRACE("table " + std::to_string(table) + ", encoding " + std::to_string(encoding));
+        const Imported imported = importTable(
+            encoded(text, encoding), {.separators = std::string(1, static_cast<char>(separator))});
+        EXPECT_EQ(imported.records.size(), kept);
+        EXPECT_EQ(static_cast<int>(imported.records.size()) + imported.refusedRows(), rows);
+    }
 }
 
 // CSV -> source -> bank files -> source keeps every question and answer.
