@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <random>
 #include <sstream>
 
 #include "support/bank_folder.h"
@@ -43,13 +44,16 @@ TEST(CsvTable, FieldsAndRecordsAsRfc4180Has) {
          {{"one\r\ntwo\nthree", "x"}, {"next", "y"}}},
         {"a quote inside a plain field is a character", "5\" floppy,x\n", {{"5\" floppy", "x"}}},
         {"blank line is a row of one empty cell", "a\n\nb\n", {{"a"}, {""}, {"b"}}},
-        {"byte order mark", "\xEF\xBB\xBFq,a\n", {{"q", "a"}}},
         {"text after a closing quote spoils its row only", "\"a\"b,c\nd,e\n", {{"d", "e"}}, {1}},
         {"unclosed quote", "ok,1\n\"never closed,2\n", {{"ok", "1"}}, {2}},
+        {"the rows an unclosed quote swallows are not rows",
+         "ok,1\n\"open,2\nlost,3\n\nlost,4",
+         {{"ok", "1"}},
+         {2}},
     };
     for (const SplitCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const SplitTable table = splitTable(c.text, TableFormat::Csv);
+        const SplitTable table = splitTable(c.text, ',');
         EXPECT_EQ(cellsOf(table), c.rows);
         std::vector<int> bad;
         for (const TableError& e : table.errors) bad.push_back(e.row);
@@ -57,17 +61,36 @@ TEST(CsvTable, FieldsAndRecordsAsRfc4180Has) {
     }
 }
 
-TEST(TsvTable, TabsBetweenFieldsAndNoQuoting) {
+TEST(TsvTable, TabsBetweenFieldsAndCellsQuotedWholeUnquoted) {
     const SplitCase cases[] = {
         {"LF", "a\tb\nc\td\n", {{"a", "b"}, {"c", "d"}}},
         {"CRLF", "a\tb\r\nc\r\n", {{"a", "b"}, {"c"}}},
-        {"quotes and commas are text", "\"a, b\"\tc\n", {{"\"a, b\"", "c"}}},
+        {"commas are text", "a, b\tc\n", {{"a, b", "c"}}},
         {"empty cells", "\t\tx\n", {{"", "", "x"}}},
+        {"a cell quoted whole is unquoted",
+         "\"a, b\"\t\"say \"\"hi\"\"\"\n",
+         {{"a, b", "say \"hi\""}}},
+        {"a quoted cell may hold tabs and line breaks",
+         "\"one\ttwo\nthree\"\tx\nnext\ty\n",
+         {{"one\ttwo\nthree", "x"}, {"next", "y"}}},
+        {"other quotes are text",
+         "5\" floppy\t\"Hi\" she said\n",
+         {{"5\" floppy", "\"Hi\" she said"}}},
+        {"an unclosed quote is text and swallows nothing",
+         "\"open\tx\nnext\ty\n",
+         {{"\"open", "x"}, {"next", "y"}}},
     };
     for (const SplitCase& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(cellsOf(splitTable(c.text, TableFormat::Tsv)), c.rows);
+        const SplitTable table = splitTable(c.text, '\t');
+        EXPECT_EQ(cellsOf(table), c.rows);
+        EXPECT_TRUE(table.errors.empty());
     }
+}
+
+TEST(SemicolonTable, SplitLikeCsv) {
+    EXPECT_EQ(cellsOf(splitTable("Is 1,5 more than 1?;YES;\"A;B\"\r\n", ';')),
+              (std::vector<Cells>{{"Is 1,5 more than 1?", "YES", "A;B"}}));
 }
 
 // One row imported: the record it gives (or none) and what is said about it.
@@ -88,9 +111,9 @@ std::string noteKey(const ImportNote& note) {
            note.message;
 }
 
-void expectRow(const RowCase& c, TableFormat format = TableFormat::Csv) {
+void expectRow(const RowCase& c) {
     SCOPED_TRACE(c.name);
-    const Imported imported = importTable(c.csv, format);
+    const Imported imported = importTable(c.csv, {.separators = ","});
     ASSERT_EQ(imported.records.size(), c.question ? 1u : 0u);
     if (c.question) {
         const QuestionRecord& record = imported.records[0];
@@ -123,16 +146,16 @@ TEST(ImportRules, AnswersAreMadeMatchable) {
          {"row 1, column 2: leading blanks removed"}},
         {"trailing blanks are the field's filling", "Who?,ANNA   \n", "Who?", {"ANNA"}, {}},
         {"62 characters kept whole", "Q?," + long62 + "\n", "Q?", {long62}, {}},
-        {"cut at 62",
-         "Q?," + long62 + "OVER\n",
+        {"63 characters refuse the row",
+         "Q?,SHORT," + long62 + "S\n",
+         std::nullopt,
+         {},
+         {"row 1, column 3: row refused: the answer is 63 characters; an answer holds 62"}},
+        {"blanks at the end of a long answer are not counted",
+         "Q?," + long62 + "   \n",
          "Q?",
          {long62},
-         {"row 1, column 2: cut at 62 characters: 'OVER' dropped"}},
-        {"cut leaves no trailing blank",
-         "Q?," + std::string(61, 'X') + " TAIL\n",
-         "Q?",
-         {std::string(61, 'X')},
-         {"row 1, column 2: cut at 62 characters: ' TAIL' dropped"}},
+         {}},
         {"beyond the fourth dropped",
          "Q?,A,B,C,D,E,,F\n",
          "Q?",
@@ -162,16 +185,27 @@ TEST(ImportRules, CharactersOutsideTheCodePageAreReplaced) {
          "A-B...",
          {"X"},
          {"row 1, column 1: U+2014", "row 1, column 1: U+2026"}},
-        {"no likeness: a question mark, counted",
-         "\xE2\x82\xAC 5 or \xE2\x82\xAC 6?,5\n",
-         "? 5 or ? 6?",
-         {"5"},
-         {"U+20AC \xE2\x82\xAC (not in code page 437) replaced by '?' (2 times)"}},
-        {"not UTF-8",
-         "Caf\xE9?,X\n",
-         "Caf??",
-         {"X"},
-         {"row 1, column 1: byte 0xE9, which is not UTF-8, replaced by '?'"}},
+        {"no likeness: the row is refused, each character named once",
+         "\xE2\x82\xAC 5 or \xE2\x82\xAC 6 \xE2\x84\xA2?,5\n",
+         std::nullopt,
+         {},
+         {"row 1, column 1: row refused: U+20AC \xE2\x82\xAC (2 times) and U+2122 \xE2\x84\xA2 "
+          "are not in code page 437"}},
+        {"in an answer too",
+         "Which coin?,\xE2\x82\xAC 1\n",
+         std::nullopt,
+         {},
+         {"row 1, column 2: row refused: U+20AC \xE2\x82\xAC is not in code page 437"}},
+        {"a glyph of a control byte cannot be held",
+         "Smile \xE2\x98\xBA?,YES\n",
+         std::nullopt,
+         {},
+         {"row 1, column 1: row refused: U+263A"}},
+        {"a no-break space becomes a blank",
+         "Quelle ville\xC2\xA0?,PARIS\n",
+         "Quelle ville ?",
+         {"PARIS"},
+         {"row 1, column 1: U+00A0 \xC2\xA0 (a no-break space) replaced by ' '"}},
         {"line break inside a quoted question",
          "\"Two\nlines?\",X\n",
          "Two lines?",
@@ -241,20 +275,126 @@ TEST(ImportRules, RowsThatCannotBeKeptAreRefusedOrSkipped) {
          "\"Q\"x,A\n",
          std::nullopt,
          {},
-         {"row 1, column 0: row refused: column 1: text after the closing quote"}},
+         {"row 1, column 1: row refused: text after the closing quote"}},
     };
     for (const RowCase& c : cases) expectRow(c);
 }
 
 TEST(ImportRules, RefusedRowsLeaveTheOthersAndAreCounted) {
     const Imported imported =
-        importTable("question,answer\nGood?,YES\n" + std::string(130, 'x') + ",NO\nAlso?,SO\n",
-                    TableFormat::Csv);
+        importTable("question,answer\nGood?,YES\n" + std::string(130, 'x') + ",NO\nAlso?,SO\n");
     ASSERT_EQ(imported.records.size(), 2u);
     EXPECT_EQ(questionLine(imported.records[1].questionText), "Also?");
     EXPECT_TRUE(imported.anyRefused());
     EXPECT_EQ(describeNote("q.csv", imported.notes.back()).rfind("q.csv: row 3, column 1: ", 0),
               0u);
+}
+
+// Generated tables in every encoding and separator: each row that is not
+// blank is either imported or counted as refused, and a row is kept exactly
+// when all it holds fits the bank.
+struct PoolCell {
+    std::u16string text;
+    bool fits;
+};
+
+std::string encoded(const std::u16string& text, int encoding) {
+    std::string bytes;
+    switch (encoding) {
+        case 0:
+        case 1:  // UTF-8, with a byte order mark for 1
+            if (encoding == 1) bytes = "\xEF\xBB\xBF";
+            for (const char16_t c : text) {
+                if (c < 0x80) {
+                    bytes += static_cast<char>(c);
+                } else if (c < 0x800) {
+                    bytes += static_cast<char>(0xC0 | (c >> 6));
+                    bytes += static_cast<char>(0x80 | (c & 0x3F));
+                } else {
+                    bytes += static_cast<char>(0xE0 | (c >> 12));
+                    bytes += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+                    bytes += static_cast<char>(0x80 | (c & 0x3F));
+                }
+            }
+            return bytes;
+        case 2:
+        case 3: {  // UTF-16 LE, BE
+            const bool little = encoding == 2;
+            for (const char16_t c : u"\uFEFF" + text) {
+                const char low = static_cast<char>(c & 0xFF);
+                const char high = static_cast<char>(c >> 8);
+                bytes += little ? low : high;
+                bytes += little ? high : low;
+            }
+            return bytes;
+        }
+        default:  // Windows-1252: the pool's characters only
+            for (const char16_t c : text) {
+                bytes += static_cast<char>(c == u'\u20AC' ? 0x80 : c == u'\u2122' ? 0x99 : c);
+            }
+            return bytes;
+    }
+}
+
+TEST(ImportRules, EveryRowIsImportedOrCountedAsRefused) {
+    const std::u16string longAnswer(63, u'X');
+    const std::u16string longQuestion =
+        u"9 " + std::u16string(70, u'L') + u" " + std::u16string(60, u'M') + u"?";
+    const std::vector<PoolCell> questions = {
+        {u"1. Where is Z\u00fcrich?", true}, {u"2. What is 1,5 + 1?", true},
+        {u"3. Who; or whom?", true},         {u"4. Caf\u00e9 or t\u00e9?", true},
+        {u"5. Price in \u20AC?", false},     {longQuestion, false},
+    };
+    const std::vector<PoolCell> answers = {
+        {u"YES", true}, {u"z\u00fcrich", true}, {u"2,5", true},        {u"A; B", true},
+        {u"", true},    {longAnswer, false},    {u"10 \u20AC", false}, {u"\u2122", false},
+    };
+    std::mt19937 random(21);
+    const auto pick = [&](std::size_t size) {
+        return std::uniform_int_distribution<std::size_t>(0, size - 1)(random);
+    };
+    const std::u16string separators = u",;\t";
+    for (int table = 0; table < 300; ++table) {
+        const char16_t separator = separators[pick(separators.size())];
+        const std::u16string lineEnd = pick(2) == 0 ? u"\n" : u"\r\n";
+        const auto usable = [&](const PoolCell& cell) {
+            return cell.text.find(separator) == std::u16string::npos;
+        };
+        std::u16string text;
+        int rows = 0;
+        std::size_t kept = 0;
+        const std::size_t rowCount = 1 + pick(20);
+        for (std::size_t r = 0; r < rowCount; ++r) {
+            if (pick(8) == 0) {
+                text += lineEnd;  // a blank row
+                continue;
+            }
+            ++rows;
+            PoolCell question = questions[pick(questions.size())];
+            while (!usable(question)) question = questions[pick(questions.size())];
+            text += question.text;
+            bool fits = question.fits;
+            bool answered = false;
+            const std::size_t answerCount = pick(6);
+            for (std::size_t k = 0; k < answerCount; ++k) {
+                PoolCell answer = answers[pick(answers.size())];
+                while (!usable(answer)) answer = answers[pick(answers.size())];
+                text += separator + answer.text;
+                if (k < 4) {  // a fifth answer is dropped whatever it holds
+                    fits = fits && answer.fits;
+                    answered = answered || !answer.text.empty();
+                }
+            }
+            kept += fits && answered;
+            text += lineEnd;
+        }
+        const int encoding = static_cast<int>(pick(5));
+        SCOPED_TRACE("table " + std::to_string(table) + ", encoding " + std::to_string(encoding));
+        const Imported imported = importTable(
+            encoded(text, encoding), {.separators = std::string(1, static_cast<char>(separator))});
+        EXPECT_EQ(imported.records.size(), kept);
+        EXPECT_EQ(static_cast<int>(imported.records.size()) + imported.refusedRows(), rows);
+    }
 }
 
 // CSV -> source -> bank files -> source keeps every question and answer.
@@ -268,7 +408,7 @@ TEST(ImportRoundTrip, EveryQuestionAndAnswerSurvives) {
         " reaching the second row of the screen?\",LONG\r\n"
         "Caf\xC3\xA9 or th\xC3\xA9?,CAF\xC3\x89,IDRENNE  KASOLU\r\n"
         "#hash first?,#1\r\n";
-    const Imported imported = importTable(csv, TableFormat::Csv);
+    const Imported imported = importTable(csv);
     ASSERT_FALSE(imported.anyRefused());
     ASSERT_EQ(imported.records.size(), 5u);
     const std::string source = decompile(imported.records).text;
@@ -325,7 +465,7 @@ TEST(ImportCommand, ExitStatusSourceAndReport) {
     EXPECT_EQ(good.status, 0);
     EXPECT_EQ(good.out, "");
     EXPECT_THAT(good.err, HasSubstr(dir + "good.csv: row 1, column 2: upper-cased"));
-    EXPECT_THAT(good.err, HasSubstr("imported 1 questions"));
+    EXPECT_THAT(good.err, HasSubstr("imported 1 question from"));
     EXPECT_EQ(folder.readFile("good.txt"), "# 1 questions\n\nQ: Q1?\nA: YES\n");
 
     const ToolRun bad = tool({"import", dir + "bad.csv"});

@@ -384,8 +384,9 @@ constexpr std::array<Command, 6> kCommands = {{
      tryAnswer},
     {"decompile", 1, 1, "decompile DIR        write the bank in DIR as question source",
      decompileFolder},
-    {"import", 1, 3,
-     "import FILE [SOURCE] write questions from a CSV or TSV table (--tsv) as source",
+    // The import command checks its own options and their number.
+    {"import", 1, 16,
+     "import FILE [SOURCE] write questions from a spreadsheet table (CSV or TSV) as source",
      importQuestions},
 }};
 
@@ -396,10 +397,11 @@ void usage(std::ostream& to) {
           "vorn1.dat, vorn2.dat and vorn3.dat of a folder, from a readable question source.\n"
           "commands:\n";
     for (const Command& command : kCommands) to << "  " << command.usage << "\n";
-    to << "options of import (FILE or SOURCE '-': standard input or output):\n"
-          "  --csv, --tsv         read the table as CSV or as TSV, whatever its name\n"
-          "  --separator C        the character between the cells (',', ';' or tab)\n"
-          "  --header, --no-header  the first row names the columns, or is a question\n"
+    to << "import options (FILE or SOURCE '-': standard input or output):\n"
+          "  --csv, --tsv         read the table as CSV (commas or semicolons) or TSV (tabs)\n"
+          "  --separator C        cells are separated by the character C ('tab' for a tab)\n"
+          "  --header, --no-header\n"
+          "                       the first row names the columns, or is a question\n"
           "options:\n"
           "  --help, -h           show this help and exit\n"
           "  --version            show the version and exit\n"

@@ -546,8 +546,8 @@ TEST(BankToolUsage, MistakesAreNamedBeforeTheUsage) {
         {{"bake", "x"}, "lumavorn-bank: unknown command 'bake'"},
         {{"--frobnicate"}, "lumavorn-bank: unknown command '--frobnicate'"},
         {{"show", "x"}, "lumavorn-bank: show: wrong number of arguments"},
-        {{"import", "--csv", "--tsv", table}, "--csv and --tsv exclude each other"},
-        {{"import", "--tsv", "--csv", table}, "--csv and --tsv exclude each other"},
+        {{"import", "--csv", "--tsv", table}, "--csv and --tsv cannot be given together"},
+        {{"import", "--tsv", "--csv", table}, "--tsv and --csv cannot be given together"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[0]);

@@ -1,0 +1,211 @@
+// The import command on tables as spreadsheet programs save them: the
+// encodings, separators, header rows and quoting of real exports, and the
+// rows that cannot be kept whole.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/bank_folder.h"
+#include "tools/bank_tool.h"
+
+namespace lumavorn::banktool {
+namespace {
+
+using ::lumavorn::testing::BankFolder;
+
+// The text as UTF-16, with or without its byte order mark.
+std::string utf16(std::u16string_view text, bool littleEndian, bool mark = true) {
+    std::string bytes;
+    const auto put = [&](char16_t unit) {
+        const char low = static_cast<char>(unit & 0xFF);
+        const char high = static_cast<char>(unit >> 8);
+        bytes += littleEndian ? low : high;
+        bytes += littleEndian ? high : low;
+    };
+    if (mark) put(0xFEFF);
+    for (const char16_t unit : text) put(unit);
+    return bytes;
+}
+
+// The question source after its first line (the count of questions).
+std::string body(const std::string& source) {
+    const std::size_t firstLine = source.find('\n');
+    return firstLine == std::string::npos ? source : source.substr(firstLine + 1);
+}
+
+std::size_t occurrences(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+struct LayoutCase {
+    const char* name;
+    std::string fileName;
+    std::string bytes;
+    std::vector<std::string> options;
+    int status;
+    std::string source;             // after its first line
+    std::vector<std::string> said;  // each on standard error exactly once
+};
+
+TEST(ImportLayouts, EncodingsSeparatorsHeadersAndRefusals) {
+    const std::string long63 = std::string(40, 'X') + " " + std::string(22, 'Y');
+    const LayoutCase cases[] = {
+        {"UTF-16 LE with a byte order mark: Unicode Text, tab-separated",
+         "sheet.txt",
+         utf16(u"Question\tAnswer\r\nO\u00f9 est Z\u00fcrich?\tSUISSE\r\n", true),
+         {},
+         0,
+         "\nQ: O\u00f9 est Z\u00fcrich?\nA: SUISSE\n",
+         {"row 1: header row skipped", "cells separated by tabs"}},
+        {"UTF-16 BE with a byte order mark",
+         "sheet.csv",
+         utf16(u"Caf\u00e9?,CAF\u00c9\r\n", false),
+         {},
+         0,
+         "\nQ: Caf\u00e9?\nA: CAF\u00c9\n",
+         {"imported 1 question from"}},
+        {"UTF-16 LE without a byte order mark",
+         "sheet.csv",
+         utf16(u"Se\u00f1or?,YES\n", true, false),
+         {},
+         0,
+         "\nQ: Se\u00f1or?\nA: YES\n",
+         {"read as UTF-16 LE"}},
+        {"UTF-8 with a byte order mark, as Excel's CSV UTF-8",
+         "sheet.csv",
+         "\xEF\xBB\xBFQuestion,Answer\r\nNi\xC3\xB1o?,NI\xC3\x91O\r\n",
+         {},
+         0,
+         "\nQ: Ni\xC3\xB1o?\nA: NI\xC3\x91O\n",
+         {"header row skipped"}},
+        {"Windows-1252, as Excel's plain CSV: read so and said once",
+         "sheet.csv",
+         "Caf\xE9 au lait?,CAF\xC9\r\nCo\xFBt?,5 \xA3\r\nIt\x92s?,YES\r\n",
+         {},
+         0,
+         "\nQ: Caf\xC3\xA9 au lait?\nA: CAF\xC3\x89\n\nQ: Co\xC3\xBBt?\nA: 5 \xC2\xA3\n"
+         "\nQ: It's?\nA: YES\n",
+         {"line 1: byte 0xE9 is not UTF-8: the file is read as Windows-1252",
+          "row 3, column 1: U+2019"}},
+        {"semicolons, with decimal commas in the cells",
+         "sheet.csv",
+         "Question;Answer 1;Answer 2\r\nHow much is 1,5 + 1?;2,5;2.5\r\nPi to two "
+         "places?;3,14;\r\n",
+         {},
+         0,
+         "\nQ: How much is 1,5 + 1?\nA: 2,5\nA: 2.5\n\nQ: Pi to two places?\nA: 3,14\n",
+         {"cells separated by semicolons"}},
+        {"--separator forces one",
+         "sheet.csv",
+         "Who, then?|ME\n",
+         {"--separator", "|"},
+         0,
+         "\nQ: Who, then?\nA: ME\n",
+         {"imported 1 question from"}},
+        {"header: Questions,Answers",
+         "sheet.csv",
+         "Questions,Answers\nWhy?,BECAUSE\n",
+         {},
+         0,
+         "\nQ: Why?\nA: BECAUSE\n",
+         {"row 1: header row skipped"}},
+        {"header: Question,Correct answer",
+         "sheet.csv",
+         "Question,Correct answer,Also accepted\nWhy?,BECAUSE,CAUSE\n",
+         {},
+         0,
+         "\nQ: Why?\nA: BECAUSE\nA: CAUSE\n",
+         {"row 1: header row skipped"}},
+        {"header: Question text,Answer 1 in capitals",
+         "sheet.csv",
+         "QUESTION TEXT,ANSWER 1,ANSWER 2\nWhy?,BECAUSE\n",
+         {},
+         0,
+         "\nQ: Why?\nA: BECAUSE\n",
+         {"row 1: header row skipped"}},
+        {"--header skips a first row in other words",
+         "sheet.csv",
+         "Frage,Antwort\nWas?,JA\n",
+         {"--header"},
+         0,
+         "\nQ: Was?\nA: JA\n",
+         {"row 1: header row skipped (--header)"}},
+        {"--no-header keeps a first row that looks like one",
+         "sheet.csv",
+         "Question,Answer\n",
+         {"--no-header"},
+         0,
+         "\nQ: Question\nA: ANSWER\n",
+         {"upper-cased"}},
+        {"quoted TSV cells are unquoted",
+         "sheet.tsv",
+         "\"Say \"\"hi\"\", then?\"\t\"A, B\"\r\n\"Two\nlines?\"\tX\r\n",
+         {},
+         0,
+         "\nQ: Say \"hi\", then?\nA: A, B\n\nQ: Two lines?\nA: X\n",
+         {"line break replaced by ' '"}},
+        {"an answer longer than the record holds refuses its row",
+         "sheet.csv",
+         "Long?,SHORT," + long63 + "\nFine?,YES\n",
+         {},
+         1,
+         "\nQ: Fine?\nA: YES\n",
+         {"row 1, column 3: row refused: the answer is 63 characters; an answer holds 62",
+          "; 1 row refused"}},
+        {"an unclosed quote: reported where it opened, every row it took counted",
+         "sheet.csv",
+         "Good?,YES\n\"Open?,X\nLost?,Y\n\nLost too?,Z\n",
+         {},
+         1,
+         "\nQ: Good?\nA: YES\n",
+         {"row 2, column 1: row refused: the quote that opens this cell is never closed: the 2 "
+          "rows after it are read into the cell and refused too",
+          "imported 1 question from", "; 3 rows refused"}},
+        {"a character outside code page 437 refuses its row",
+         "sheet.csv",
+         "Price?,10 \xE2\x82\xAC\nFine?,YES\n",
+         {},
+         1,
+         "\nQ: Fine?\nA: YES\n",
+         {"row 1, column 2: row refused: U+20AC \xE2\x82\xAC is not in code page 437",
+          "; 1 row refused"}},
+        {"a table of one column names the separator it looked for",
+         "sheet.csv",
+         "Who?\n",
+         {},
+         1,
+         "",
+         {"the question has no answer (the row is one cell: no commas between cells; "
+          "--separator names the table's separator)"}},
+        {"--csv with --tsv is a usage error",
+         "sheet.csv",
+         "Who?,ME\n",
+         {"--csv", "--tsv"},
+         2,
+         "",
+         {"--csv and --tsv cannot be given together"}},
+    };
+    BankFolder folder;
+    for (const LayoutCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        folder.writeFile(c.fileName, c.bytes);
+        std::vector<std::string> args = {"import"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        args.push_back((folder / c.fileName).string());
+        std::ostringstream out;
+        std::ostringstream err;
+        EXPECT_EQ(runBankTool(args, out, err), c.status) << err.str();
+        EXPECT_EQ(body(out.str()), c.source);
+        for (const std::string& line : c.said)
+            EXPECT_EQ(occurrences(err.str(), line), 1u) << line << "\nin:\n" << err.str();
+    }
+}
+
+}  // namespace
+}  // namespace lumavorn::banktool
