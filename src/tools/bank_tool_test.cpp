@@ -445,8 +445,8 @@ TEST(ShippedBank, JudgesPlayersAnswersFairly) {
 // but only when that source builds the very same files.
 TEST_F(BankTool, CheckHonoursReviewNotesOfTheSourceBeside) {
     const std::string source =
-        "Q: Which union of nine worlds is it?\nA: COMPACT\n\n"
-        "Q: How many worlds?\nA: 9\nA: NINE\n";
+        "Q: Which union of nine Quorin worlds is it?\nA: COMPACT\n\n"
+        "Q: How many Quorin worlds?\nA: 9\nA: NINE\n";
     folder.writeFile("questions.txt", source);
     ASSERT_EQ(run({"build", path("questions.txt")}).status, 0);
     EXPECT_THAT(run({"check", folder.path().string()}).out,
