@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "console/cp437.h"
+#include "tools/bank_lint.h"
 #include "tools/bank_source.h"
 
 namespace lumavorn::banktool {
@@ -462,9 +463,10 @@ int runImport(const std::vector<std::string>& args, std::ostream& out, std::ostr
     }
     const auto refused = std::count_if(imported.notes.begin(), imported.notes.end(),
                                        [](const ImportNote& n) { return n.refused; });
-    err << "imported " << imported.records.size() << " questions from " << table.string();
+    err << "imported " << counted(imported.records.size(), "question") << " from "
+        << table.string();
     if (paths.size() == 2) err << " into " << paths[1];
-    err << (refused > 0 ? "; " + std::to_string(refused) + " rows refused" : "") << "\n";
+    err << (refused > 0 ? "; " + counted(refused, "row") + " refused" : "") << "\n";
     return refused > 0 ? 1 : 0;
 }
 

@@ -902,6 +902,10 @@ std::vector<Finding> reviewRecords(const std::vector<QuestionRecord>& records,
             std::find_if(notes.notes.begin(), notes.notes.end(),
                          [&](const ReviewNote& n) { return n.questions == w.questions; });
         if (note == notes.notes.end()) {
+            // The numbers of a source's questions are not on its lines.
+            std::string numbers;
+            for (std::size_t q : w.questions) numbers += std::to_string(q) + " ";
+            w.finding.message += " (if it is fine: '# reviewed: " + numbers + "why')";
             findings.push_back(std::move(w.finding));
         } else {
             used[static_cast<std::size_t>(note - notes.notes.begin())] = true;
