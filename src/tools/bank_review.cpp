@@ -524,6 +524,7 @@ void Reviewer::giveAways() {
         Forms commonForms;
         std::vector<std::size_t> namedIn;
         for (const std::string& form : answered.forms) {
+            if (!isPlayable(form)) continue;
             const Held& held = holdersOf(form);
             if (held.exact.empty() && held.related.empty()) continue;
             if (std::binary_search(held.exact.begin(), held.exact.end(), answered.number)) {
