@@ -633,7 +633,8 @@ void Reviewer::sharedAnswers() {
         warn(at, first,
              (forms.size() == 1 ? "shares the answer " : "shares the answers ") + shown +
                  " with question" + (others.size() == 1 ? " " : "s ") + numberList(others) +
-                 ": one gives the other away");
+                 (others.size() == 1 ? ": one gives the other away"
+                                     : ": each gives the others away"));
     }
 }
 

@@ -198,6 +198,13 @@ TEST(ReviewSharedAnswers, GroupsAreReportedOnceAndBlankFieldsShareNothing) {
                 {"Which keeper did the voice actor play?", {"ABSALOM RUE", "", "", ""}}},
                {{2, "shares the answers 'ABSALOM RUE', 'RUE' with questions 1, 3"}}}});
 
+    // One note, naming the numbers the warning gives, keeps a whole group.
+    const std::vector<Finding> kept =
+        reviewRecords(bankOf(quiz), readReviewNotes("# reviewed: 3 1 a YES/NO quiz\n"));
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_THAT(kept[0].message, HasSubstr("shares the answer 'NO'"));
+    EXPECT_THAT(kept[0].message, HasSubstr("(if it is fine: '# reviewed: 2 4 why')"));
+
     // A missing answer file reads as zero bytes, an empty slot as blanks.
     std::vector<QuestionRecord> records = bankOf(fillers(200));
     for (QuestionRecord& r : records) {
