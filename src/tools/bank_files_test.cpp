@@ -200,7 +200,7 @@ TEST(BankWriteAsAnotherUser, RefusedBeforeAnyRenameOrWrittenWithCopiesKeptAside)
     };
     const std::vector<Case> cases = {
         {"sticky folder", true, kExitTrouble, "vorn2.dat: cannot be replaced", false},
-        {"own folder", false, kExitOk, "wrote 1 questions", true},
+        {"own folder", false, kExitOk, "wrote 1 question ", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -15,6 +15,7 @@
 #include <unordered_map>
 
 #include "console/cp437.h"
+#include "tools/bank_lint.h"
 #include "tools/bank_source.h"
 #include "tools/safe_files.h"
 
@@ -582,10 +583,6 @@ class RowImporter {
     bool refused_ = false;
 };
 
-std::string rowsText(int rows) {
-    return std::to_string(rows) + (rows == 1 ? " row" : " rows");
-}
-
 }  // namespace
 
 DecodedText decodeTable(std::string_view bytes) {
@@ -849,12 +846,13 @@ int runImport(const std::vector<std::string>& args, std::ostream& out, std::ostr
     } else {
         out << source.text << std::flush;
     }
-    const std::size_t count = imported.records.size();
     const int refused = imported.refusedRows();
-    err << "imported " << count << (count == 1 ? " question" : " questions") << " from "
+    err << "imported " << counted(imported.records.size(), "question") << " from "
         << table.string();
     if (paths.size() == 2) err << " into " << paths[1];
-    err << (refused > 0 ? "; " + rowsText(refused) + " refused" : "") << "\n";
+    err << (refused > 0 ? "; " + counted(static_cast<std::size_t>(refused), "row") + " refused"
+                        : "")
+        << "\n";
     return refused > 0 ? 1 : 0;
 }
 

@@ -466,17 +466,16 @@ TEST(ImportCommand, ExitStatusSourceAndReport) {
     EXPECT_EQ(good.out, "");
     EXPECT_THAT(good.err, HasSubstr(dir + "good.csv: row 1, column 2: upper-cased"));
     EXPECT_THAT(good.err, HasSubstr("imported 1 question from"));
-    EXPECT_EQ(folder.readFile("good.txt"), "# 1 questions\n\nQ: Q1?\nA: YES\n");
+    EXPECT_EQ(folder.readFile("good.txt"), "# 1 question\n\nQ: Q1?\nA: YES\n");
 
     const ToolRun bad = tool({"import", dir + "bad.csv"});
     EXPECT_EQ(bad.status, 1);
-    EXPECT_EQ(bad.out, "# 1 questions\n\nQ: Q1?\nA: YES\n") << "kept rows still written";
+    EXPECT_EQ(bad.out, "# 1 question\n\nQ: Q1?\nA: YES\n") << "kept rows still written";
     EXPECT_THAT(bad.err, HasSubstr("row 2, column 1: row refused"));
 
-    EXPECT_EQ(tool({"import", dir + "tabs.tsv"}).out, "# 1 questions\n\nQ: Q1?\nA: A, B\n");
-    EXPECT_EQ(tool({"import", "--tsv", dir + "tabs.txt"}).out,
-              "# 1 questions\n\nQ: Q1?\nA: A, B\n");
-    EXPECT_EQ(tool({"import", dir + "tabs.txt"}).out, "# 1 questions\n\nQ: Q1? A\nA: B\n")
+    EXPECT_EQ(tool({"import", dir + "tabs.tsv"}).out, "# 1 question\n\nQ: Q1?\nA: A, B\n");
+    EXPECT_EQ(tool({"import", "--tsv", dir + "tabs.txt"}).out, "# 1 question\n\nQ: Q1?\nA: A, B\n");
+    EXPECT_EQ(tool({"import", dir + "tabs.txt"}).out, "# 1 question\n\nQ: Q1? A\nA: B\n")
         << "a .txt file is read as CSV";
 
     EXPECT_EQ(tool({"import"}).status, 2);

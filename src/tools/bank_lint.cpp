@@ -238,6 +238,10 @@ std::vector<Finding> lintFileSizes(const std::array<std::uint64_t, 3>& sizes) {
     return findings;
 }
 
+std::string counted(std::size_t count, std::string_view noun) {
+    return std::to_string(count) + " " + std::string(noun) + (count == 1 ? "" : "s");
+}
+
 std::string inQuotes(std::string_view bytes) {
     std::string text = "'";
     for (char c : bytes) {

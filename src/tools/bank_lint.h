@@ -40,6 +40,9 @@ std::vector<Finding> lintRecords(const std::vector<QuestionRecord>& records, Lin
 // Sizes of vorn1.dat, vorn2.dat and vorn3.dat in bytes.
 std::vector<Finding> lintFileSizes(const std::array<std::uint64_t, 3>& sizes);
 
+// "1 question", "2 questions": a count with its noun, in the singular for one.
+std::string counted(std::size_t count, std::string_view noun);
+
 // A field's bytes as an author reads them: 'TEXT' + 12 blanks.
 std::string describeField(std::string_view field);
 // Bytes between quotes; control bytes as \xNN, others as their glyphs.

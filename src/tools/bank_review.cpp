@@ -104,6 +104,8 @@ std::string stemOf(std::string_view word) {
 }
 
 constexpr std::size_t kShortestStemPart = 7;
+// A word that more than this per cent of the texts hold names no subject.
+constexpr std::size_t kSubjectPercent = 10;
 
 bool isNumberWord(std::string_view word) {
     return !word.empty() && std::all_of(word.begin(), word.end(), isDigit);
@@ -122,6 +124,72 @@ bool isFunctionWord(std::string_view word) {
 
 bool isRomanNumeral(std::string_view word) {
     return !word.empty() && word.find_first_not_of("IVXLCDM") == std::string_view::npos;
+}
+
+// Everyday English words (stems): a surname that is one of them (BELL,
+// WOOD, KING) or a count found in another text tells nothing unless the
+// two texts share their subject too, and sharing one of them is no shared
+// subject.
+bool isEverydayStem(std::string_view stem) {
+    static const std::set<std::string, std::less<>> kStems = [] {
+        constexpr std::string_view kWords =
+            "ABOUT AFTER AGAIN AGE AIR ALL ALSO ANIMAL ANOTHER ANSWER ANY ARM ARMY ART "
+            "AWAY BACK BAD BALL BAND BANK BASE BEAR BEAT BECOME BED BEFORE BEGIN BELL BELOW "
+            "BEST BETTER BETWEEN BIG BIRD BIRTH BLACK BLOOD BLUE BOARD BOAT BODY BONE BOOK "
+            "BORN BOTH BOX BOY BREAD BREAK BRIDGE BRING BROWN BUILD BURN BUSH CALL CAME CAN "
+            "CAPITAL CAPTAIN CAR CARD CARE CARRY CASE CAT CATCH CAUSE CENTRE CENTER CENTURY "
+            "CHAIR CHANGE CHARACTER CHIEF CHILD CHURCH CITY CLASS CLEAR CLOCK CLOSE COLD "
+            "COLOUR COLOR COME COMMON COOK COOL CORN COST COULD COUNT COUNTRY COURSE COURT "
+            "COVER CROSS CROWN CUP CUT DARK DAY DEAD DEAL DEATH DEEP DID DIFFERENT DOG DOOR "
+            "DOWN DRAW DREAM DRINK DRIVE DROP DRY DURING EACH EARLY EARTH EAST EASY EAT EDGE "
+            "END ENGLISH ENOUGH EVEN EVENING EVER EVERY EYE FACE FACT FALL FAMILY FAMOUS FAR "
+            "FARM FAST FATHER FEEL FEW FIELD FIGHT FILM FINAL FIND FINE FIRE FIRST FISH FLAT "
+            "FLOWER FLY FOLLOW FOOD FOOT FORCE FORM FREE FRESH FRIEND FRONT FRUIT FULL GAME "
+            "GARDEN GATE GAVE GET GIRL GIVE GLASS GOD GOLD GOOD GOT GREAT GREEN GROUND GROUP "
+            "GROW HALF HALL HAND HAPPEN HARD HAVE HEAD HEAR HEART HEAT HEAVY HELP HERE HIGH "
+            "HILL HISTORY HOLD HOLE HOME HOPE HORSE HOT HOUR HOUSE HUMAN HUNDRED HUNT IDEA "
+            "INTO IRON ISLAND JOB JOIN JUST KEEP KEY KIND KING KNOW LAND LANGUAGE LARGE LAST "
+            "LATE LAW LEAD LEARN LEAVE LEFT LEG LESS LET LETTER LEVEL LIFE LIGHT LIKE LINE "
+            "LIST LITTLE LIVE LONG LOOK LORD LOSE LOST LOT LOVE LOW MADE MAIN MAKE MAN MANY "
+            "MARK MARKET MASTER MATTER MEAN MEET MEMBER MIDDLE MIGHT MILE MILL MIND MINUTE "
+            "MISS MONEY MONTH MOON MORE MORNING MOST MOTHER MOTION MOUNTAIN MOUTH MOVE MUCH "
+            "MUSIC MUST NAME NATION NATURAL NEAR NEED NEVER NEW NEXT NIGHT NORTH NOTE NOTHING "
+            "NOW NUMBER OFF OFTEN OLD ONCE ONLY OPEN ORDER OTHER OUR OUT OVER OWN PAGE PAINT "
+            "PAPER PART PARTY PASS PAST PATH PAY PEACE PEOPLE PERSON PICTURE PIECE PLACE "
+            "PLAIN PLAN PLANT PLAY PLAYER POINT POOL POOR PORT POWER PRESS PRICE PRINCE "
+            "PROBLEM PULL PUT QUEEN QUESTION QUICK QUIET RACE RAIN RAISE READ READY REAL RED "
+            "REST RICH RIDE RIGHT RING RISE RIVER ROAD ROCK ROLE ROOM ROOT ROSE ROUND ROW "
+            "RULE RUN SAID SAME SAW SAY SCHOOL SEA SEASON SECOND SEE SEEM SELL SEND SENSE "
+            "SERVE SET SHAPE SHIP SHORT SHOW SIDE SIGN SILVER SIMPLE SINCE SING SIZE SKIN "
+            "SKY SLEEP SLOW SMALL SMITH SNOW SOME SONG SOON SORT SOUND SOUTH SPACE SPEAK "
+            "SPECIAL SPEED SPRING SQUARE STAND STAR START STATE STAY STEP STILL STONE STOP "
+            "STORY STREET STRONG STUDY SUCH SUMMER SUN SURE SWEET SYSTEM TABLE TAKE TALK TALL "
+            "TEACH TEAM TELL TERM TEST THAN THEM THEN THERE THESE THEY THING THINK THIS THOSE "
+            "THOUGH THOUSAND THROUGH TIME TITLE TODAY TOGETHER TOLD TOOK TOP TOTAL TOUCH "
+            "TOWER TOWN TRADE TRAIN TREE TRUE TRY TURN UNDER UNTIL UPON USE USUAL VERY VIEW "
+            "VOICE WAIT WALK WALL WANT WAR WARM WATCH WATER WAVE WAY WEAR WEATHER WEEK WELL "
+            "WENT WERE WEST WHAT WHEN WHERE WHICH WHILE WHITE WHOLE WHOSE WHY WIDE WIFE WILD "
+            "WILL WIN WIND WINDOW WINTER WISH WITHOUT WOMAN WOOD WORD WORK WORLD WOULD WRITE "
+            "WRONG YARD YEAR YELLOW YES YOUNG YOUR ZERO";
+        std::set<std::string, std::less<>> stems;
+        for (std::string_view word : wordsOf(kWords)) stems.insert(stemOf(word));
+        return stems;
+    }();
+    return kStems.contains(stem);
+}
+
+// A number alone, in digits or in words.
+bool isCountForm(std::string_view form) {
+    static const std::set<std::string_view> kNumberWords = {
+        "ONE",      "TWO",     "THREE",     "FOUR",     "FIVE",     "SIX",      "SEVEN",
+        "EIGHT",    "NINE",    "TEN",       "ELEVEN",   "TWELVE",   "THIRTEEN", "FOURTEEN",
+        "FIFTEEN",  "SIXTEEN", "SEVENTEEN", "EIGHTEEN", "NINETEEN", "TWENTY",   "THIRTY",
+        "FORTY",    "FIFTY",   "SIXTY",     "SEVENTY",  "EIGHTY",   "NINETY",   "HUNDRED",
+        "THOUSAND", "MILLION", "ZERO",      "DOZEN"};
+    const std::vector<std::string_view> words = wordsOf(form);
+    return words.size() == 1 &&
+           (isNumberWord(words.front()) || kNumberWords.contains(words.front()) ||
+            (words.front().size() <= 4 && isRomanNumeral(words.front())));
 }
 
 // Could a player type it? Blanks and control bytes (a field of zero bytes
@@ -186,10 +254,25 @@ struct Warning {
     Finding finding;
 };
 
-// A name of a person: two or more words, no article, letters only.
+// Words of the names of places and bodies, which look like a person's name
+// (WEST GERMANY, NEW YORK, UNITED KINGDOM) but have no surname.
+bool isPlaceWord(std::string_view word) {
+    static const std::set<std::string_view> kWords = {
+        "NORTH",    "SOUTH",   "EAST",    "WEST",    "NEW",     "UNITED",  "KINGDOM", "REPUBLIC",
+        "STATES",   "EMPIRE",  "UNION",   "ISLAND",  "ISLANDS", "CITY",    "SEA",     "OCEAN",
+        "MOUNT",    "RIVER",   "LAKE",    "CAPE",    "GULF",    "BAY",     "STRAIT",  "COAST",
+        "GERMANY",  "AMERICA", "AFRICA",  "EUROPE",  "ASIA",    "COUNTY",  "PORT",    "FORT",
+        "VALLEY",   "DESERT",  "FOREST",  "HARBOUR", "HARBOR",  "STREET",  "ROAD",    "CLUB",
+        "ATHLETIC", "ROVERS",  "COMPANY", "STUDIOS", "TOYS",    "BROTHERS"};
+    return kWords.contains(word);
+}
+
+// A name of a person: two or more words, no article, letters only, no
+// word of a place.
 bool looksLikeName(std::string_view answer) {
     const std::vector<std::string_view> words = wordsOf(answer);
     if (words.size() < 2 || words.front() == "THE" || words.front() == "A") return false;
+    if (std::any_of(words.begin(), words.end(), isPlaceWord)) return false;
     return std::all_of(answer.begin(), answer.end(), [](char c) {
         return (c >= 'A' && c <= 'Z') || c == ' ' || c == '-' || c == '\'';
     });
@@ -202,8 +285,30 @@ bool asksForAPerson(const Entry& entry) {
                        [&](std::string_view opening) { return entry.text.starts_with(opening); });
 }
 
+bool isNameParticle(std::string_view word) {
+    static const std::set<std::string_view> kParticles = {
+        "DA", "DE", "DI",  "DU",   "DEL", "DELLA", "DER", "DEN", "DES", "DOS", "DAS", "VAN", "VON",
+        "LE", "LA", "BIN", "BINT", "IBN", "AL",    "EL",  "TEN", "TER", "ST",  "MAC", "O"};
+    return kParticles.contains(word);
+}
+
+// The surname with its particles: LEONARDO DA VINCI is DA VINCI, VINCENT
+// VAN GOGH is VAN GOGH.
 std::string surnameOf(std::string_view name) {
-    return std::string(wordsOf(name).back());
+    const std::vector<std::string_view> words = wordsOf(name);
+    std::size_t from = words.size() - 1;
+    while (from > 1 && isNameParticle(words[from - 1])) --from;
+    std::string surname;
+    for (std::size_t i = from; i < words.size(); ++i) {
+        surname += (surname.empty() ? "" : " ") + std::string(words[i]);
+    }
+    return surname;
+}
+
+// Accepted by the surname with or without its particles.
+bool acceptsSurname(const Entry& entry) {
+    const std::string surname = surnameOf(entry.mainAnswer);
+    return entry.accepts(surname) || entry.accepts(std::string(wordsOf(surname).back()));
 }
 
 std::string firstNameOf(std::string_view name) {
@@ -216,7 +321,7 @@ std::vector<const Entry*> personQuestions(const std::vector<Entry>& entries) {
     std::vector<const Entry*> people;
     for (const Entry& entry : entries) {
         if (!looksLikeName(entry.mainAnswer)) continue;
-        if (asksForAPerson(entry) || entry.accepts(surnameOf(entry.mainAnswer))) {
+        if (asksForAPerson(entry) || acceptsSurname(entry)) {
             people.push_back(&entry);
         }
     }
@@ -245,6 +350,8 @@ class Reviewer {
         return found == index.end() ? kNone : found->second;
     }
 
+    bool isWeakForm(const std::string& form, const Entry& answered) const;
+    bool sharesSubject(const Entry& a, const Entry& b) const;
     void giveAways();
     void sharedAnswers();
     void rowBreaks(const std::vector<QuestionRecord>& records);
@@ -372,6 +479,33 @@ const Reviewer::Held& Reviewer::holdersOf(const std::string& form) {
     return held_.emplace(form, std::move(held)).first->second;
 }
 
+// A count alone, or a person's name that is an everyday word: another
+// text that holds it gives the answer away only when it is about the same
+// subject ("its bell" tells nothing of who invented the telephone).
+bool Reviewer::isWeakForm(const std::string& form, const Entry& answered) const {
+    if (isCountForm(form)) return true;
+    return asksForAPerson(answered) && wordsOf(form).size() == 1 && isEverydayStem(stemOf(form));
+}
+
+// Do two texts share a word that says what they are about: no everyday
+// word, no word of the bank's own vocabulary?
+bool Reviewer::sharesSubject(const Entry& a, const Entry& b) const {
+    for (std::string_view token : a.tokens) {
+        if (token.size() < 4 || isFunctionWord(token) || isNumberWord(token)) continue;
+        const std::string stem = stemOf(token);
+        if (isEverydayStem(stem)) continue;
+        const std::vector<std::size_t>& holders = postings(byStem_, stem);
+        // The franchise's name says nothing; a species named in a few
+        // texts still does.
+        if (holders.size() >= kCommonLeast &&
+            holders.size() * 100 > kSubjectPercent * entries_.size()) {
+            continue;
+        }
+        if (std::binary_search(holders.begin(), holders.end(), b.number)) return true;
+    }
+    return false;
+}
+
 // Every question's text against every other question's answers. Questions
 // come in random order and the answers are shown after each, so any text
 // holding an answer spoils that question, whichever comes first: the answer
@@ -390,6 +524,7 @@ void Reviewer::giveAways() {
         Forms commonForms;
         std::vector<std::size_t> namedIn;
         for (const std::string& form : answered.forms) {
+            if (!isPlayable(form)) continue;
             const Held& held = holdersOf(form);
             if (held.exact.empty() && held.related.empty()) continue;
             if (std::binary_search(held.exact.begin(), held.exact.end(), answered.number)) {
@@ -399,6 +534,11 @@ void Reviewer::giveAways() {
             std::set_union(held.exact.begin(), held.exact.end(), held.related.begin(),
                            held.related.end(), std::back_inserter(others));
             std::erase(others, answered.number);
+            if (isWeakForm(form, answered)) {
+                std::erase_if(others, [&](std::size_t other) {
+                    return !sharesSubject(entries_[other - 1], answered);
+                });
+            }
             if (!isCommon(others.size())) {
                 for (std::size_t other : others) {
                     Found& f = found[{other, answered.number}];
@@ -493,7 +633,8 @@ void Reviewer::sharedAnswers() {
         warn(at, first,
              (forms.size() == 1 ? "shares the answer " : "shares the answers ") + shown +
                  " with question" + (others.size() == 1 ? " " : "s ") + numberList(others) +
-                 ": one gives the other away");
+                 (others.size() == 1 ? ": one gives the other away"
+                                     : ": each gives the others away"));
     }
 }
 
@@ -522,13 +663,15 @@ void Reviewer::surnames() {
     std::vector<std::size_t> with;
     std::vector<const Entry*> without;
     for (const Entry* entry : personQuestions(entries_)) {
-        if (entry->accepts(surnameOf(entry->mainAnswer))) {
+        if (acceptsSurname(*entry)) {
             with.push_back(entry->number);
-        } else if (asksForAPerson(*entry)) {
+        } else if (asksForAPerson(*entry) && !entry->accepts(firstNameOf(entry->mainAnswer))) {
             without.push_back(entry);
         }
     }
-    if (with.empty()) return;
+    // The bank's own convention: most of its questions about people accept
+    // the surname alone, or it asks nothing of the others.
+    if (with.size() <= without.size()) return;
     for (const Entry* entry : without) {
         warn(entry->number, entry->number,
              "accepts " + inQuotes(entry->mainAnswer) + " but not the surname " +
@@ -610,7 +753,9 @@ void Reviewer::units() {
             without.push_back({&entry, withUnit});
         }
     }
-    if (with.empty()) return;
+    // Most number questions of the bank accept the unit, or it asks nothing
+    // of the others.
+    if (with.size() <= without.size()) return;
     for (const Counted& c : without) {
         warn(c.entry->number, c.entry->number,
              "accepts " + inQuotes(c.entry->mainAnswer) + " but not " + inQuotes(c.unit) +
@@ -759,6 +904,10 @@ std::vector<Finding> reviewRecords(const std::vector<QuestionRecord>& records,
             std::find_if(notes.notes.begin(), notes.notes.end(),
                          [&](const ReviewNote& n) { return n.questions == w.questions; });
         if (note == notes.notes.end()) {
+            // The numbers of a source's questions are not on its lines.
+            std::string numbers;
+            for (std::size_t q : w.questions) numbers += std::to_string(q) + " ";
+            w.finding.message += " (if it is fine: '# reviewed: " + numbers + "why')";
             findings.push_back(std::move(w.finding));
         } else {
             used[static_cast<std::size_t>(note - notes.notes.begin())] = true;

@@ -1,5 +1,8 @@
 #include "tools/bank_review.h"
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -91,9 +94,9 @@ TEST(ReviewGiveAways, TextsAgainstAnswers) {
          {{"What is the name of the ship Luma Vorn?", {"LUMA VORN", "THE LUMA VORN", "", ""}}},
          {{1, "holds its own answer 'LUMA VORN'"}}},
         {"both ways round",
-         {{"Which union of nine worlds does the Service serve?",
+         {{"Which union of nine Quorin worlds does the Service serve?",
            {"THE COMPACT", "COMPACT", "", ""}},
-          {"How many worlds make up the Compact?", {"9", "NINE", "", ""}}},
+          {"How many Quorin worlds make up the Compact?", {"9", "NINE", "", ""}}},
          {{1, "gives away question 2: the text holds 'NINE'"},
           {2, "gives away question 1: the text holds 'THE COMPACT', 'COMPACT'"}}},
     });
@@ -195,6 +198,13 @@ TEST(ReviewSharedAnswers, GroupsAreReportedOnceAndBlankFieldsShareNothing) {
                 {"Which keeper did the voice actor play?", {"ABSALOM RUE", "", "", ""}}},
                {{2, "shares the answers 'ABSALOM RUE', 'RUE' with questions 1, 3"}}}});
 
+    // One note, naming the numbers the warning gives, keeps a whole group.
+    const std::vector<Finding> kept =
+        reviewRecords(bankOf(quiz), readReviewNotes("# reviewed: 3 1 a YES/NO quiz\n"));
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_THAT(kept[0].message, HasSubstr("shares the answer 'NO'"));
+    EXPECT_THAT(kept[0].message, HasSubstr("(if it is fine: '# reviewed: 2 4 why')"));
+
     // A missing answer file reads as zero bytes, an empty slot as blanks.
     std::vector<QuestionRecord> records = bankOf(fillers(200));
     for (QuestionRecord& r : records) {
@@ -242,10 +252,11 @@ TEST(ReviewRowBreaks, SecondRowLayout) {
 
 TEST(ReviewConsistency, NamesAndUnits) {
     runCases({
-        {"a surname accepted in one who-question and not another",
+        {"a surname accepted in most who-questions and not in another",
          {{"Who created the series?", {"ROWAN CASTELLANE", "CASTELLANE", "", ""}},
-          {"Who produced the series?", {"MIRIAM ODUYA", "", "", ""}}},
-         {{2, "accepts 'MIRIAM ODUYA' but not the surname 'ODUYA' alone, as question 1 does"}}},
+          {"Who produced the series?", {"MIRIAM ODUYA", "", "", ""}},
+          {"Who scored the films?", {"LIOR VANTERPOOL", "VANTERPOOL", "", ""}}},
+         {{2, "accepts 'MIRIAM ODUYA' but not the surname 'ODUYA' alone, as questions 1, 3 do"}}},
         {"the same person known by first name in one question only",
          {{"What is the name of the ship's engineer?", {"HOBB TALLOWMERE", "TALLOWMERE", "", ""}},
           {"Whose catch-phrase is 'She will burn'?",
@@ -266,10 +277,126 @@ TEST(ReviewConsistency, NamesAndUnits) {
     });
 }
 
+TEST(ReviewFalseAlarms, EverydayWordsNumbersParticlesAndConventions) {
+    const std::vector<Q> surnames = {
+        {"Who wrote the play?", {"WILLIAM SHAKESPEARE", "SHAKESPEARE", "", ""}},
+        {"Who found the law of gravity?", {"ISAAC NEWTON", "NEWTON", "", ""}}};
+    runCases({
+        {"a surname with its particle",
+         plus(surnames,
+              {{"Who painted the Mona Lisa?", {"LEONARDO DA VINCI", "DA VINCI", "", ""}},
+               {"Who painted the sunflowers?", {"VINCENT VAN GOGH", "VAN GOGH", "", ""}}}),
+         {}},
+        {"a surname without its particle is fine too, its lack is not",
+         plus(surnames, {{"Who led the Free French?", {"CHARLES DE GAULLE", "GAULLE", "", ""}},
+                         {"Who wrote Don Quixote?", {"MIGUEL DE CERVANTES", "", "", ""}}}),
+         {{4, "accepts 'MIGUEL DE CERVANTES' but not the surname 'DE CERVANTES' alone"}}},
+        {"a country is no person",
+         plus(surnames, {{"Who won the 1954 World Cup?", {"WEST GERMANY", "GERMANY", "", ""}},
+                         {"Who wrote Emma?", {"JANE AUSTEN", "", "", ""}}}),
+         {{4, "accepts 'JANE AUSTEN' but not the surname 'AUSTEN' alone, as questions 1, 2 do"}}},
+        {"one question with a unit makes no convention",
+         {{"How many years are in a century?", {"100", "", "", ""}},
+          {"How many sides has a hexagon?", {"6", "SIX", "", ""}},
+          {"How long is a marathon, in kilometres?", {"42", "42 KILOMETRES", "", ""}}},
+         {}},
+        {"an everyday word that is a surname",
+         {{"Who invented the telephone?", {"ALEXANDER GRAHAM BELL", "BELL", "", ""}},
+          {"What is the clock tower named after its bell?", {"BIG BEN", "", "", ""}}},
+         {}},
+        {"a count in a text about something else",
+         {{"How many laws of motion did Newton set out?", {"3", "THREE", "", ""}},
+          {"Which author set out three laws of robotics?", {"ISAAC ASIMOV", "ASIMOV", "", ""}}},
+         {}},
+        {"a count in a text about the same thing",
+         {{"How many ears does a Quorin have?", {"4", "FOUR", "", ""}},
+          {"What is the home world of the four-eared Quorin?", {"QUOR", "", "", ""}}},
+         {{2, "gives away question 1: the text holds 'FOUR'"}}},
+        {"a surname that is no everyday word",
+         {{"Who commands the ship?", {"IDRENNE KASOLU", "KASOLU", "", ""}},
+          {"What is Kasolu's catch-phrase?", {"MIND THE WICK", "", "", ""}}},
+         {{2, "gives away question 1: the text holds 'KASOLU'"}}},
+    });
+}
+
+std::string fileText(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<Finding> reviewOfFixture(const std::string& name) {
+    const std::string text =
+        fileText(std::filesystem::path(LUMAVORN_SOURCE_DIR) / "src/tools/testdata" / name);
+    const ParsedSource parsed = parseSource(text);
+    EXPECT_FALSE(parsed.questions.empty()) << name;
+    EXPECT_TRUE(parsed.errors.empty()) << name;
+    std::vector<QuestionRecord> records;
+    for (const SourceQuestion& q : parsed.questions) records.push_back(q.record);
+    return reviewRecords(records, readReviewNotes(text));
+}
+
+// Three general-knowledge banks of 40 questions: the warnings that are right
+// are found, and at most one false alarm per bank is left.
+TEST(ReviewFalseAlarms, AtMostOnePerFortyQuestionsOfGeneralKnowledge) {
+    struct Fixture {
+        std::string name;
+        std::vector<Expected> right;
+    };
+    const std::vector<Fixture> fixtures = {
+        {"general_knowledge_1.txt", {}},
+        {"general_knowledge_2.txt",
+         {{4, "gives away question 3: the text holds 'MOUNT EVEREST'"},
+          {16, "gives away question 30: the text holds 'AUSTRALIA'"},
+          {32, "the question holds its own answer 'GIBRALTAR'"}}},
+        {"general_knowledge_3.txt",
+         {{10, "the question holds its own answer 'CASABLANCA'"},
+          {23, "the second screen row holds the single word"}}},
+    };
+    for (const Fixture& fixture : fixtures) {
+        SCOPED_TRACE(fixture.name);
+        std::vector<Finding> found = reviewOfFixture(fixture.name);
+        std::string all;
+        for (const Finding& f : found) all += std::to_string(f.record) + ": " + f.message + "\n";
+        for (const Expected& right : fixture.right) {
+            const auto match = std::find_if(found.begin(), found.end(), [&](const Finding& f) {
+                return f.record == right.record &&
+                       f.message.find(right.fragment) != std::string::npos;
+            });
+            ASSERT_NE(match, found.end()) << right.fragment << "\n" << all;
+            found.erase(match);
+        }
+        EXPECT_LE(found.size(), 1u) << "false alarms:\n" << all;
+    }
+}
+
+// The bank as first shipped: the give-aways an editor later reworded are
+// still found, whether by the whole answer or a count in a text on the same
+// subject.
+TEST(ReviewGiveAways, TheFirstShippedBanksGiveAwaysAreStillFound) {
+    const std::vector<Finding> found = reviewOfFixture("shipped_bank_first_edition.txt");
+    std::string all;
+    for (const Finding& f : found) all += std::to_string(f.record) + ": " + f.message + "\n";
+    const std::vector<std::string> giveAways = {
+        "gives away question 7: the text holds 'HOBB TALLOWMERE'",
+        "gives away question 12: the text holds 'CUSTODIAN EBB'",
+        "gives away question 13: the text holds 'FOUR'",
+        "gives away question 43: the text holds 'GIDEON FRANE', 'FRANE'",
+        "gives away question 70: the text holds 'THE HOLLOW BEACON'",
+        "gives away question 98: the text holds 'GLIMMERCAST'",
+        "gives away question 100: the text holds 'HUSH'",
+        "gives away question 122: the text holds 'SIX'",
+        "gives away question 147: the text holds 'KETTLEBRIDGE STUDIOS'",
+        "gives away question 149: the text holds 'PENNYROYAL TOYS'",
+        "gives away question 158: the text holds 'BOSUN DELLACOURT'",
+        "shares the answers 'ABSALOM', 'ABSALOM RUE', 'RUE' with question 85",
+    };
+    for (const std::string& giveAway : giveAways) EXPECT_THAT(all, HasSubstr(giveAway));
+}
+
 TEST(ReviewNotes, ExplainWarningsAndNothingElse) {
     const std::vector<QuestionRecord> bank =
-        bankOf({{"Which union of nine worlds is it?", {"COMPACT", "", "", ""}},
-                {"How many worlds?", {"9", "NINE", "", ""}},
+        bankOf({{"Which union of nine Quorin worlds is it?", {"COMPACT", "", "", ""}},
+                {"How many Quorin worlds?", {"9", "NINE", "", ""}},
                 {"Who keeps it?", {"ABSALOM RUE", "RUE", "", ""}},
                 {"Who was played?", {"ABSALOM RUE", "RUE", "", ""}}});
     ASSERT_EQ(reviewRecords(bank, {}).size(), 2u);

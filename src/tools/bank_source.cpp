@@ -264,7 +264,8 @@ void appendQuestion(std::string& out, const QuestionRecord& record) {
 
 Decompiled decompile(const std::vector<QuestionRecord>& records) {
     Decompiled result;
-    result.text = "# " + std::to_string(records.size()) + " questions\n";
+    result.text = "# " + std::to_string(records.size()) +
+                  (records.size() == 1 ? " question\n" : " questions\n");
     for (std::size_t n = 0; n < records.size(); ++n) {
         const QuestionRecord& record = records[n];
         std::array<std::string_view, kSlots + 1> fields = {record.questionText};

@@ -40,7 +40,7 @@ struct LoadedBank {
     std::vector<Finding> fileFindings;
     std::function<std::string(const Finding&)> where;
     std::array<std::uint64_t, 3> wholeRecords{};  // records each file really holds
-    bool fromSource = false;
+    bool laidOutByTool = false;  // from a source, or a folder its source beside builds
     ReviewNotes reviewNotes;
 };
 
@@ -62,7 +62,7 @@ std::optional<LoadedBank> loadSource(const fs::path& path, std::ostream& err) {
     if (!text) return std::nullopt;
     ParsedSource parsed = parseSource(*text);
     LoadedBank bank;
-    bank.fromSource = true;
+    bank.laidOutByTool = true;
     bank.reviewNotes = readReviewNotes(*text);
     for (const SourceError& e : parsed.errors) {
         bank.sourceErrors.push_back(
@@ -121,6 +121,7 @@ void useReviewNotesBeside(const fs::path& folder, LoadedBank& bank) {
     const SourceBeside beside = sourceBeside(folder, bank.records);
     if (beside.matching) {
         bank.reviewNotes = readReviewNotes(*beside.matching);
+        bank.laidOutByTool = true;
         return;
     }
     if (!beside.present) return;
@@ -174,7 +175,7 @@ bool beyondItsFile(const LoadedBank& bank, const Finding& f) {
 
 std::vector<Finding> allFindings(const LoadedBank& bank) {
     std::vector<Finding> findings = bank.fileFindings;
-    for (Finding& f : lintRecords(bank.records, {.checkRowBreak = !bank.fromSource})) {
+    for (Finding& f : lintRecords(bank.records, {.checkRowBreak = !bank.laidOutByTool})) {
         if (!beyondItsFile(bank, f)) findings.push_back(std::move(f));
     }
     // The numbers of a source with errors are not the bank's numbers.
@@ -202,8 +203,8 @@ int check(const Args& args, Streams io) {
     if (!bank) return kExitTrouble;
     const std::vector<Finding> findings = allFindings(*bank);
     const std::size_t errors = report(*bank, findings, io.out);
-    io.out << bank->records.size() << " questions, " << errors << " errors, "
-           << findings.size() + bank->sourceErrors.size() - errors << " warnings\n";
+    io.out << counted(bank->records.size(), "question") << ", " << counted(errors, "error") << ", "
+           << counted(findings.size() + bank->sourceErrors.size() - errors, "warning") << "\n";
     return errors == 0 ? kExitOk : kExitFindings;
 }
 
@@ -222,7 +223,7 @@ int build(const Args& args, Streams io) {
         io.err << written.error << "\n" << writeOutcome(written) << "\n";
         return kExitTrouble;
     }
-    io.out << "wrote " << bank->records.size() << " questions to "
+    io.out << "wrote " << counted(bank->records.size(), "question") << " to "
            << (folder / kBankFileNames[0]).string() << ", " << kBankFileNames[1] << " and "
            << kBankFileNames[2] << "\n";
     return kExitOk;

@@ -23,6 +23,7 @@ using ::lumavorn::testing::BankFolder;
 namespace {
 
 namespace fs = std::filesystem;
+using ::testing::EndsWith;
 using ::testing::HasSubstr;
 
 struct ToolRun {
@@ -176,7 +177,7 @@ TEST_F(BankTool, CheckReportsEachProblemWithItsPlace) {
          {q, padded("RED  SEA", 64) + padded("", 64), answers},
          0,
          {"vorn2.dat: record 1 answer 1: warning: answer 'RED  SEA' has a double blank",
-          "1 questions, 0 errors, 1 warnings"}},
+          "1 question, 0 errors, 1 warning"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -501,12 +502,49 @@ TEST(ShippedBank, JudgesPlayersAnswersFairly) {
     }
 }
 
+// A bank checked from its folder and from the source that built it gives the
+// same warnings, each naming the numbers a review note needs, and counts
+// them in the singular where there is one.
+TEST_F(BankTool, CheckOfFolderAndSourceAgree) {
+    // Row 1 of question 2 ends at byte 80 and row 2 starts at byte 81, as the
+    // tool lays it out: no word is split.
+    const std::string row1 = "Which keeper of the far beacon " + std::string(43, 'x') + " walks";
+    ASSERT_EQ(row1.size(), 80u);
+    const std::string source =
+        "Q: Who keeps the Greywatch beacon?\nA: ABSALOM RUE\nA: RUE\n\n"
+        "Q: " +
+        row1 + " the Greywatch with Absalom Rue?\nA: QUELL\n";
+    folder.writeFile("questions.txt", source);
+    ASSERT_EQ(run({"build", path("questions.txt")}).status, 0);
+    auto messages = [](const std::string& out) {
+        std::vector<std::string> lines;
+        std::istringstream in(out);
+        for (std::string line; std::getline(in, line);) {
+            const std::size_t at = line.find(": warning: ");
+            lines.push_back(at == std::string::npos ? line : line.substr(at));
+        }
+        return lines;
+    };
+    const ToolRun fromFolder = run({"check", folder.path().string()});
+    const ToolRun fromSource = run({"check", path("questions.txt")});
+    EXPECT_EQ(messages(fromFolder.out), messages(fromSource.out))
+        << fromFolder.out << fromSource.out;
+    EXPECT_THAT(fromSource.out,
+                HasSubstr("gives away question 1: the text holds 'ABSALOM RUE', 'RUE', which "
+                          "question 1 accepts (if it is fine: '# reviewed: 1 2 why')"));
+    EXPECT_THAT(fromSource.out, EndsWith("2 questions, 0 errors, 1 warning\n"));
+
+    folder.writeFile("questions.txt",
+                     "# reviewed: 1 2 the keeper is asked the other way\n" + source);
+    EXPECT_THAT(run({"check", path("questions.txt")}).out, EndsWith(" 0 errors, 0 warnings\n"));
+}
+
 // check reads the review notes of the source kept beside a bank folder,
 // but only when that source builds the very same files.
 TEST_F(BankTool, CheckHonoursReviewNotesOfTheSourceBeside) {
     const std::string source =
-        "Q: Which union of nine worlds is it?\nA: COMPACT\n\n"
-        "Q: How many worlds?\nA: 9\nA: NINE\n";
+        "Q: Which union of nine Quorin worlds is it?\nA: COMPACT\n\n"
+        "Q: How many Quorin worlds?\nA: 9\nA: NINE\n";
     folder.writeFile("questions.txt", source);
     ASSERT_EQ(run({"build", path("questions.txt")}).status, 0);
     EXPECT_THAT(run({"check", folder.path().string()}).out,
