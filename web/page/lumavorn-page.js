@@ -118,11 +118,21 @@ const lumavornPage = (() => {
     if (w > 0 && h > 0) {
       context2d.putImageData(pictureData(), 0, 0, x, y, w, h);
       state.firstFrameAt ??= performance.now();  // since the navigation began
+    }
+    // The text changes only with a new screen, never with a blink.
+    if (screenNew) {
+      screenNew = false;
       updateMirror();
     }
     clearTimeout(blinkTimer);
     const wait = game._lv_until_blink(now);
     if (wait >= 0) blinkTimer = setTimeout(requestDraw, wait);
+  }
+
+  let screenNew = false;
+  function screenChanged() {
+    screenNew = true;
+    requestDraw();
   }
 
   function requestDraw() {
@@ -452,7 +462,7 @@ const lumavornPage = (() => {
     game.lvScreenChanged = () => {
       const text = game.UTF8ToString(game._lv_screen_text());
       if (/past end of file|Overflow|Data file/.test(text)) reports.push(text);
-      requestDraw();
+      screenChanged();
     };
     window.lumavornTest = {
       screen: () => game.UTF8ToString(game._lv_test_screen()),
@@ -585,7 +595,7 @@ const lumavornPage = (() => {
     }
     bankData = null;
     game._lv_start(audio.sampleRate);
-    game.lvScreenChanged = requestDraw;
+    game.lvScreenChanged = screenChanged;
     game.lvSoundStarted = soundStarted;
     testHooks();
     listen();

@@ -32,20 +32,35 @@ console.log(`navigation to the game's first frame: median ${loads[2].toFixed(0)}
 player.close();
 await page.close();
 
-// CPU time of the page's main thread over 10 s of a key wait.
-async function idleCpu(page) {
-  const before = await page.metrics();
-  await new Promise((resolve) => setTimeout(resolve, 10_000));
-  const after = await page.metrics();
-  return ((after.TaskDuration - before.TaskDuration) / (after.Timestamp - before.Timestamp)) * 100;
+// CPU of Chromium's processes over 30 s of a wait, in % of one core: the
+// renderer (the whole process: all its threads) and all processes together
+// (the audio service and the GPU process included).
+async function idleCpu() {
+  const client = await browser.target().createCDPSession();
+  const sample = async () => {
+    const { processInfo } = await client.send("SystemInfo.getProcessInfo");
+    return { processes: new Map(processInfo.map((p) => [p.id, p])), at: performance.now() };
+  };
+  const before = await sample();
+  await new Promise((resolve) => setTimeout(resolve, 30_000));
+  const after = await sample();
+  await client.detach();
+  const seconds = (after.at - before.at) / 1000;
+  // Processes that lived through the whole interval.
+  const used = (renderersOnly) => [...after.processes.values()]
+      .filter((p) => before.processes.has(p.id) && (!renderersOnly || p.type === "renderer"))
+      .reduce((t, p) => t + p.cpuTime - before.processes.get(p.id).cpuTime, 0);
+  const percent = (key) => (used(key === "renderer") / seconds * 100).toFixed(2);
+  return `renderer ${percent("renderer")} %, all of Chromium ${percent("all")} %`;
 }
 const tested = await serveFolder(testFolder);
 const { page: game } = await openGame(browser, tested.url);
 await waitForRow(game, 18, "Do you want sound?");
-console.log(`CPU at the sound question (sound not yet started): ${(await idleCpu(game)).toFixed(2)} %`);
-await game.keyboard.type("n");  // the first key starts the audio output
+console.log(`CPU at the sound question (a single-key wait, sound not yet allowed): ${await idleCpu()}`);
+await game.keyboard.type("y");  // the first key lets the page play sound
 await waitForRow(game, 21, "Note: Sound may be toggled");
-await game.waitForFunction(() => lumavornPage.audioState() === "running");
-console.log(`CPU at the next prompt (audio output running): ${(await idleCpu(game)).toFixed(2)} %`);
+await game.waitForFunction(() => lumavornPage.state.soundAllowed);
+console.log(`CPU at "Press enter to continue" (a typed line, sound on): ${await idleCpu()}`);
+console.log(`audio output between sounds: ${await game.evaluate(() => lumavornPage.audioState())}`);
 tested.close();
 await browser.close();
