@@ -59,7 +59,7 @@ const lumavornPage = (() => {
   let blinkTimer = 0;
   let mirrorRows = [];
   const state = { phase: "loading", games: 0, lastEnd: null, firstFrameAt: null, failure: null,
-                  soundStarts: 0, soundAllowed: false };
+                  soundStarts: 0, soundAllowed: false, heard: null };
 
   // ---- the picture and its place on the page ----
 
@@ -194,7 +194,9 @@ const lumavornPage = (() => {
       const frames = Math.round((now + kAhead - nextTime) * audio.sampleRate);
       if (frames > 0) {
         const buffer = audio.createBuffer(1, frames, audio.sampleRate);
-        buffer.copyToChannel(render(frames), 0);
+        const samples = render(frames);
+        buffer.copyToChannel(samples, 0);
+        if (state.heard) state.heard.push({ at: nextTime, samples: samples.slice() });
         const source = audio.createBufferSource();
         source.buffer = buffer;
         source.connect(audio.destination);
