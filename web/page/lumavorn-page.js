@@ -495,9 +495,9 @@ const lumavornPage = (() => {
   // ---- loading ----
 
   const kFailures = {
-    script: "The game's script could not be loaded.",
-    data: "The game's questions (lumavorn.data) could not be loaded.",
-    wasm: "The game (lumavorn.wasm) could not be loaded.",
+    script: "The game's script could not be loaded",
+    data: "The game's questions (lumavorn.data) could not be loaded",
+    wasm: "The game (lumavorn.wasm) could not be loaded",
   };
 
   // The game could not be loaded: what failed and what to do.
@@ -508,7 +508,7 @@ const lumavornPage = (() => {
     const todo = local
         ? "Serve this folder from a web server (scripts/serve-web) and open it there."
         : "Check the connection and reload the page; the page needs a browser with WebAssembly.";
-    showHelp(`${kFailures[what] ?? kFailures.wasm}${detail ? ` (${detail})` : ""} ${todo}`, true);
+    showHelp(`${kFailures[what] ?? kFailures.wasm}${detail ? ` (${detail})` : ""}. ${todo}`, true);
   }
 
   // The shipped bank, as the module's file system wants it. (A page with the
