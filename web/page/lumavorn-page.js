@@ -530,8 +530,7 @@ const lumavornPage = (() => {
     keys.addEventListener("beforeinput", onBeforeInput);
     keys.addEventListener("compositionend", onCompositionEnd);
     keys.addEventListener("input", () => {
-      if (!keys.matches(":focus") || !document.querySelector("#keys:focus")) return;
-      // Text the browser put in anyway (nothing should stay there).
+      // Text the browser put in anyway (nothing stays there but a composition).
       if (keys.value && !keys.composing) keys.value = "";
     });
     keys.addEventListener("compositionstart", () => { keys.composing = true; });
