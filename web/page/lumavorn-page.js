@@ -21,6 +21,7 @@ const lumavornPage = (() => {
 
   const canvas = document.getElementById("screen");
   const help = document.getElementById("help");
+  const heading = document.getElementById("quiz-title");
   const picker = document.getElementById("bank-files");
   const context2d = canvas.getContext("2d", { alpha: false });
 
@@ -33,13 +34,13 @@ const lumavornPage = (() => {
   const startTime = performance.now();
   let drawPending = false;
   let blinkTimer = 0;
-  const state = { phase: "loading", games: 0, lastEnd: null, firstFrameAt: null };
+  const state = { phase: "loading", games: 0, lastEnd: null, firstFrameAt: null, title: null };
 
   // ---- the picture ----
 
   function scaleCanvas() {
     const ratio = window.devicePixelRatio || 1;
-    const room = help.getBoundingClientRect().height + 12;
+    const room = help.getBoundingClientRect().height + heading.getBoundingClientRect().height + 12;
     const scale = Math.max(1, Math.floor(Math.min(window.innerWidth * ratio / kWidth,
                                                   (window.innerHeight - room) * ratio / kHeight)));
     canvas.style.width = `${kWidth * scale / ratio}px`;
@@ -234,20 +235,67 @@ const lumavornPage = (() => {
     };
   }
 
+  // ---- a quiz carried in the page itself ----
+  // The single-file page (lumavorn.html, and what lumavorn-bank publish makes
+  // of it) holds its quiz and the WebAssembly in two elements; the hosted
+  // page has neither and fetches lumavorn.wasm and lumavorn.data.
+
+  function bytesOf(base64) {
+    const text = atob(base64);
+    const bytes = new Uint8Array(text.length);
+    for (let i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);
+    return bytes;
+  }
+
+  async function gunzip(bytes) {
+    const stream = new Blob([bytes]).stream().pipeThrough(new DecompressionStream("gzip"));
+    return new Uint8Array(await new Response(stream).arrayBuffer());
+  }
+
+  async function carriedQuiz() {
+    const quiz = document.getElementById("lumavorn-quiz");
+    const wasm = document.getElementById("lumavorn-wasm");
+    if (!quiz || !wasm) return null;
+    const { title, bank } = JSON.parse(quiz.textContent);
+    return { title, bank: bank.map(bytesOf), wasm: await gunzip(bytesOf(wasm.textContent.trim())) };
+  }
+
+  // The module takes the WebAssembly from the page, and its preloaded bank
+  // folder (a blank package of the size it expects) gets the quiz's files.
+  function carriedOptions(quiz) {
+    return { wasmBinary: quiz.wasm, getPreloadedPackage: (name, size) => new ArrayBuffer(size) };
+  }
+
+  function useCarriedQuiz(quiz) {
+    kBankNames.forEach((name, k) => game.FS.writeFile(`${kShippedBank}/${name}`, quiz.bank[k]));
+    document.title = quiz.title;
+    heading.textContent = quiz.title;  // text, never markup
+    heading.hidden = false;
+    state.title = quiz.title;
+  }
+
   // The game could not be loaded (a page opened from a file, an old browser).
   function failed() {
+    if (document.getElementById("lumavorn-quiz")) {
+      showHelp("The game could not be loaded: open this file in a browser with WebAssembly.", true);
+      return;
+    }
     showHelp("The game could not be loaded: serve this folder from a web server " +
              "(scripts/serve-web), in a browser with WebAssembly.", true);
   }
 
   async function start() {
     audio = new AudioContext();
+    let quiz = null;
     try {
-      game = await createLumavorn({ print: () => {}, printErr: () => {} });
+      quiz = await carriedQuiz();
+      game = await createLumavorn({ print: () => {}, printErr: () => {},
+                                    ...(quiz ? carriedOptions(quiz) : {}) });
     } catch {
       failed();
       return;
     }
+    if (quiz) useCarriedQuiz(quiz);
     game._lv_start(audio.sampleRate);
     game.lvScreenChanged = requestDraw;
     testHooks();
