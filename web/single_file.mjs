@@ -42,10 +42,10 @@ replaceOnce(/<title>[^<]*<\/title>/, () => `<title>${escapeHtml(title)}</title>`
 replaceOnce(/href="lumavorn-window\.svg"/,
             () => `href="data:image/svg+xml;base64,${read("lumavorn-window.svg").toString("base64")}"`);
 page = page.replace(/<link rel="manifest"[^>]*>\n?/, "");
-// The page's own script, then the quiz and the WebAssembly it looks for, then
-// the runtime and what its onload did.
+// The quiz and the WebAssembly, which the page's script looks for as it
+// starts, then that script, then the runtime and what its onload did.
 replaceOnce(/<script src="lumavorn-page\.js"><\/script>\n?/,
-            () => `<script>\n${scriptText("lumavorn-page.js")}</script>\n${quiz}${wasm}`);
+            () => `${quiz}${wasm}<script>\n${scriptText("lumavorn-page.js")}</script>\n`);
 replaceOnce(/<script src="lumavorn\.js"[^>]*?onload="([^"]*)"[^>]*><\/script>/,
             (_, onload) => `<script>\n${scriptText("lumavorn.js")}</script>\n<script>${onload}</script>`);
 if (/\s(src|href)="(?!data:)[^"#]/.test(page.replace(/<script>[\s\S]*?<\/script>/g, ""))) {

@@ -34,8 +34,9 @@ target_link_options(lumavorn-web PRIVATE
 set_property(TARGET lumavorn-web APPEND PROPERTY LINK_DEPENDS
     ${bank}/vorn1.dat ${bank}/vorn2.dat ${bank}/vorn3.dat)
 
-# The page itself: one screen, its script and its icon.
-foreach(file index.html lumavorn-page.js lumavorn-window.svg)
+# The page itself: one screen, its script, its icon, and what makes it work
+# offline and installable (its manifest and service worker).
+foreach(file index.html lumavorn-page.js lumavorn-window.svg lumavorn.webmanifest lumavorn-sw.js)
     if(file STREQUAL lumavorn-window.svg)
         set(from ${CMAKE_CURRENT_SOURCE_DIR}/data/${file})
     else()

@@ -45,6 +45,11 @@ EM_JS(void, pageScreenChanged, (), {
     if (Module.lvScreenChanged) Module.lvScreenChanged();
 });
 
+// The game started a sound: the page starts its audio output if it has stopped.
+EM_JS(void, pageSoundStarted, (), {
+    if (Module.lvSoundStarted) Module.lvSoundStarted();
+});
+
 namespace {
 
 // The page has one session; the exports below reach it here.
@@ -115,6 +120,7 @@ EMSCRIPTEN_KEEPALIVE void lv_start(int sampleRate) {
         lumavorn::kVgaFont, static_cast<std::uint32_t>(sampleRate),
         [](milliseconds ms) { pageSleep(static_cast<int>(ms.count())); },
         [] { pageScreenChanged(); });
+    session->setSoundStarted([] { pageSoundStarted(); });
 }
 
 // Plays a whole game (the page awaits it); returns how it ended: 0 the game
@@ -144,7 +150,7 @@ EMSCRIPTEN_KEEPALIVE char* lv_key_names() {
 // is the browser's alone and never reaches the game.
 EMSCRIPTEN_KEEPALIVE int lv_key(const char* code, const char* key, int flags) {
     const lumavorn::HeldKeys held = heldFrom(flags);
-    if (lumavorn::browserKeepsKey(code, held)) return 0;
+    if (lumavorn::browserKeepsKey(code, key, held)) return 0;
     if (auto press = lumavorn::browserKeyPress(code, key, held)) session->keyPressed(*press);
     return 1;
 }
@@ -171,6 +177,18 @@ EMSCRIPTEN_KEEPALIVE int lv_until_blink(double sinceStartMs) {
 
 EMSCRIPTEN_KEEPALIVE const float* lv_audio(int frames) {
     return session->renderAudio(static_cast<std::size_t>(frames));
+}
+
+// Whether a sound is playing or queued (the page stops its output otherwise).
+EMSCRIPTEN_KEEPALIVE int lv_sound_playing() {
+    return session->soundPlaying() ? 1 : 0;
+}
+
+// The latest screen's 25 rows as text (UTF-8), for the page's text mirror.
+EMSCRIPTEN_KEEPALIVE const char* lv_screen_text() {
+    static std::string text;
+    text = session->screenText();
+    return text.c_str();
 }
 
 #ifdef LUMAVORN_WEB_TEST_HOOKS

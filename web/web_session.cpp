@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "console/cp437.h"
 #include "game/game_assembly.h"
 #include "platform/steady_frame_pacer.h"
 #include "sound/keyboard_wait_host.h"
@@ -17,7 +18,7 @@ constexpr float kFullScale = 32768.0f;
 
 // One game with everything it owns: its keyboard, the sink that hands its
 // screens to the session, its note queue and engine, and the game assembled.
-struct WebGame final : ScreenSink {
+struct WebGame final : ScreenSink, StartListener {
     WebGame(WebSession& session, const std::filesystem::path& bankFolder,
             std::function<TimeOfDay()> timeOfDay)
         : session_(session),
@@ -27,11 +28,15 @@ struct WebGame final : ScreenSink {
           assembly(
               FrontEnd{*this, keyboard, engine, waits_, pacer_, std::move(timeOfDay), bankFolder}) {
         keyboard.setSleeper(session.sleep_);
+        engine.setStartListener(this);
         assembly.console.setInteractive(true);  // the page is the keyboard and the screen
     }
 
     void present(const Screen& screen) override { session_.present(screen); }
     void bell() override { assembly.player.tone(kBellHz, kBellTicks); }
+    void playbackStarted() override {
+        if (session_.soundStarted_) session_.soundStarted_();
+    }
 
     WebSession& session_;
     Keyboard keyboard;
@@ -104,6 +109,20 @@ const float* AudioScratch::render(PlaybackEngine* engine, std::size_t frames) {
     std::transform(samples.begin(), samples.end(), floats.begin(),
                    [](std::int16_t s) { return static_cast<float>(s) / kFullScale; });
     return floats.data();
+}
+
+bool WebSession::soundPlaying() const {
+    return game_ != nullptr && game_->engine.isPlaying();
+}
+
+std::string WebSession::screenText() const {
+    std::string text;
+    for (int row = 1; row <= kRows; ++row) {
+        for (int column = 1; column <= kColumns; ++column)
+            text += cp437::utf8(latest_.at(row, column).ch);
+        text += '\n';
+    }
+    return text;
 }
 
 const float* WebSession::renderAudio(std::size_t frames) {

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "console/key_press.h"
@@ -65,12 +66,23 @@ class WebSession {
     // Renders frames of sound (mono floats, -1..1) for the audio output.
     const float* renderAudio(std::size_t frames);
 
+    // Whether the game's music or bell is sounding or queued to sound.
+    bool soundPlaying() const;
+    // Called (on the page's thread) when the game starts a sound, so an audio
+    // output that stops between sounds can start again in time.
+    void setSoundStarted(std::function<void()> started) { soundStarted_ = std::move(started); }
+
     // The screen the game presented last (what tests compare).
     const Screen& latestScreen() const { return latest_; }
+    // Its 25 rows as text, each byte as its glyph (UTF-8), rows ended by '\n'.
+    std::string screenText() const;
 
   private:
     friend struct WebGame;
     void present(const Screen& screen) {
+        // A game being closed for another bank ends without a word: what it
+        // would show on its way out ("Input past end of file") is not shown.
+        if (closing_) return;
         latest_ = screen;
         presented_();
     }
@@ -79,6 +91,7 @@ class WebSession {
     const std::uint32_t sampleRate_;
     Sleep sleep_;
     std::function<void()> presented_;
+    std::function<void()> soundStarted_;
     std::unique_ptr<WebGame> game_;
     std::atomic<bool> closing_{false};
 

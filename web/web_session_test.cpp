@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <string>
 #include <thread>
@@ -94,6 +95,42 @@ TEST_F(WebSessionTest, ClosingEndsTheGameQuietlyAtItsNextWait) {
     // The next game starts afresh.
     EXPECT_EQ(play({{18, "Do you want sound?", ""}}).kind, GameEnd::Kind::InputExhausted);
     EXPECT_NE(rowTrimmed(session.latestScreen(), 18).find("Do you want sound?"), std::string::npos);
+}
+
+TEST_F(WebSessionTest, ClosingAtATypedLineShowsNoReport) {
+    // The answer's line editor waits when the script runs out: closed there,
+    // the game leaves the question on the screen, not a fatal report.
+    play({{18, "Do you want sound?", "n"},
+          {21, "Note: Sound may be toggled", "\r"},
+          {1, "a game created by", "\r"},
+          {20, "Would you like instructions", "n"},
+          {8, ">>", "ab"}});
+    const std::string text = session.screenText();
+    EXPECT_EQ(text.find("Input past end"), std::string::npos) << text;
+    EXPECT_NE(text.find(">> ab"), std::string::npos) << text;
+}
+
+TEST_F(WebSessionTest, ScreenTextIsTheLatestScreensGlyphs) {
+    play({{18, "Do you want sound?", ""}});
+    const std::string text = session.screenText();
+    ASSERT_EQ(std::count(text.begin(), text.end(), '\n'), kRows);
+    std::size_t from = 0;
+    for (int row = 1; row <= 17; ++row) from = text.find('\n', from) + 1;
+    EXPECT_EQ(text.substr(from, 18), "Do you want sound?");
+}
+
+TEST_F(WebSessionTest, StartingASoundTellsThePage) {
+    int started = 0;
+    session.setSoundStarted([&] {
+        ++started;
+        EXPECT_TRUE(session.soundPlaying());
+    });
+    // With the sound on, the game plays its next tune.
+    play({{18, "Do you want sound?", "y"},
+          {21, "Note: Sound may be toggled", "\r"},
+          {1, "a game created by", ""}});
+    EXPECT_GT(started, 0);
+    EXPECT_FALSE(session.soundPlaying()) << "no game, no sound";
 }
 
 TEST_F(WebSessionTest, DrawsOnlyWhatChangedAsRgba) {

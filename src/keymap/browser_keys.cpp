@@ -244,10 +244,8 @@ std::optional<KeyPress> browserKeyPress(std::string_view code, std::string_view 
     const HeldKeys pc = pcHeld(held);
     std::optional<UsbUsage> usage = usageOfCode(code);
     if (!usage && key == "Cancel" && pc.ctrl) usage = usb::Pause;  // Ctrl+Break, code unnamed
-    if (!usage) {
-        const bool keyless = code.empty() || code == "Unidentified";
-        return keyless && !held.meta ? keylessCharacter(key, pc) : std::nullopt;
-    }
+    // No key of the PC (none at all, or one it lacks): the text alone counts.
+    if (!usage) return held.meta ? std::nullopt : keylessCharacter(key, pc);
     if (held.meta && *usage != usb::LeftMeta && *usage != usb::RightMeta) return std::nullopt;
     const std::optional<char32_t> typed = singleCharacter(key);
     if (isCtrlAltC(*usage, typed, held)) return breakPress(pc);
@@ -265,9 +263,12 @@ std::optional<KeyPress> browserKeyPress(std::string_view code, std::string_view 
     return press;
 }
 
-bool browserKeepsKey(std::string_view code, const HeldKeys& held) {
+bool browserKeepsKey(std::string_view code, std::string_view key, const HeldKeys& held) {
     const std::optional<UsbUsage> usage = usageOfCode(code);
-    if (!usage || held.meta) return true;
+    if (held.meta) return true;
+    // Text without a PC key (an on-screen keyboard, an input method) and
+    // Ctrl+Break reported without its code are the game's.
+    if (!usage) return !browserKeyPress(code, key, held).has_value();
     const auto is = [&](std::initializer_list<UsbUsage> keys) {
         return std::find(keys.begin(), keys.end(), *usage) != keys.end();
     };

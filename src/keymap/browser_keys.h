@@ -29,14 +29,17 @@ std::optional<UsbUsage> usageOfCode(std::string_view code);
 // character (UTF-8), or a name ("Enter", "F2", "Dead", "Unidentified"). The
 // character comes from `key` when the PC would type one (not with Ctrl or
 // Alt, but with AltGr), as its code page 437 byte, or none for a character
-// the code page lacks and for a dead key; otherwise from the US layout.
+// the code page lacks and for a dead key; otherwise from the US layout. A
+// code the PC lacks ("", "Unidentified", "Lang1") with one character in
+// `key` types that character with no make code.
 // Ctrl+Alt+C is Ctrl+Break, for keyboards without a Pause key. A key held
 // with Meta is the system's or the browser's shortcut: nullopt.
 std::optional<KeyPress> browserKeyPress(std::string_view code, std::string_view key,
                                         const HeldKeys& held);
 
 // Whether the page leaves the key to the browser (does not call
-// preventDefault on it).
-bool browserKeepsKey(std::string_view code, const HeldKeys& held);
+// preventDefault on it). `key` counts only for a code the PC lacks: a
+// character typed there is the game's.
+bool browserKeepsKey(std::string_view code, std::string_view key, const HeldKeys& held);
 
 }  // namespace lumavorn

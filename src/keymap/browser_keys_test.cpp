@@ -121,7 +121,11 @@ INSTANTIATE_TEST_SUITE_P(
         // Text without a key (a virtual keyboard, an input method).
         BrowserCase{"KeylessCharacter", "", "\xC3\xA9", kNone, press(0x00, 0x82, 0x00)},
         BrowserCase{"KeylessNotInCp437", "", "\xE2\x82\xAC", kNone, std::nullopt},
-        BrowserCase{"KeylessName", "", "Process", kNone, std::nullopt}),
+        BrowserCase{"KeylessName", "", "Process", kNone, std::nullopt},
+        BrowserCase{"UnidentifiedCharacter", "Unidentified", "\xC3\xAA", kNone,
+                    press(0x00, 0x88, 0x00)},
+        BrowserCase{"UnknownCodeCharacter", "Lang1", "'", kNone, press(0x00, '\'', 0x00)},
+        BrowserCase{"KeylessWithMeta", "", "a", kMeta, std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- what the page leaves to the browser ----
@@ -132,13 +136,14 @@ struct KeepCase {
     const char* code;
     HeldKeys held;
     bool browserKeeps;
+    const char* key = "";  // counts only where the PC lacks the code
 };
 
 class BrowserKeepsKeyTest : public ::testing::TestWithParam<KeepCase> {};
 
 TEST_P(BrowserKeepsKeyTest, TakesOnlyTheKeysTheGameNeeds) {
     const KeepCase& c = GetParam();
-    EXPECT_EQ(browserKeepsKey(c.code, c.held), c.browserKeeps);
+    EXPECT_EQ(browserKeepsKey(c.code, c.key, c.held), c.browserKeeps);
 }
 
 // clang-format off
@@ -204,7 +209,14 @@ INSTANTIATE_TEST_SUITE_P(
         KeepCase{"ShiftAlone", "ShiftLeft", kShift, true},
         KeepCase{"ControlAlone", "ControlLeft", kCtrl, true},
         KeepCase{"CapsLock", "CapsLock", kNone, true},
-        KeepCase{"UnknownKey", "AudioVolumeUp", kNone, true}),
+        KeepCase{"UnknownKey", "AudioVolumeUp", kNone, true, "AudioVolumeUp"},
+        // Text without a PC key is the game's, but for a character the code page lacks.
+        KeepCase{"KeylessCharacter", "", kNone, false, "\xC3\xA9"},
+        KeepCase{"UnidentifiedCharacter", "Unidentified", kShift, false, "A"},
+        KeepCase{"KeylessNotInCp437", "", kNone, true, "\xE2\x82\xAC"},
+        KeepCase{"KeylessName", "", kNone, true, "Process"},
+        KeepCase{"KeylessWithMeta", "", kMeta, true, "a"},
+        KeepCase{"CtrlCancelWithoutCode", "", kCtrl, false, "Cancel"}),
     [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
 

@@ -144,10 +144,11 @@ describe("keys", () => {
   test("the sound question answered by a key press starts the sound", async () => {
     const { page } = await game();
     await waitForRow(page, 18, "Do you want sound?");
+    assert.equal(await page.evaluate(() => lumavornPage.state.soundAllowed), false);
     assert.notEqual(await page.evaluate(() => lumavornPage.audioState()), "running");
     await page.keyboard.type("y");
     await waitForRow(page, 21, "Note: Sound may be toggled");
-    await page.waitForFunction(() => lumavornPage.audioState() === "running");
+    await page.waitForFunction(() => lumavornPage.state.soundAllowed);
     await page.close();
   });
 
