@@ -115,15 +115,25 @@ function checkCanvasRows(pixels, screen, rows) {
   }
 }
 
+// The page's text mirror (what screen readers read), row by row.
+async function mirrorRows(page, want) {
+  await page.waitForFunction((w) => document.getElementById("mirror").textContent === w,
+                             { timeout: 10_000 }, want).catch(() => {});
+  return (await page.$eval("#mirror", (e) => e.textContent)).split("\n");
+}
+
 // Plays the reference bank's first question (its answer is right) and
-// checks the screen cell for cell and on the canvas.
+// checks the screen cell for cell, on the canvas and in the text mirror.
 async function playReferenceQuestion(page) {
   await toFirstAnswer(page);
   await page.keyboard.type("the halden");
   await press(page, "Enter");
   await waitForRow(page, 21, "Press enter to continue, or");
   const screen = await screenOf(page);
-  assert.equal(screen, await readFile(join(root, "tests/reference/question.txt"), "utf8"));
+  const reference = await readFile(join(root, "tests/reference/question.txt"), "utf8");
+  assert.equal(screen, reference);
+  const glyphs = reference.split("\n").slice(0, 25);
+  assert.deepEqual(await mirrorRows(page, glyphs.join("\n")), glyphs);
   await settled(page);
   checkCanvasRows(await canvasPixels(page), screen, [1, 4, 5, 8, 11]);
 }
@@ -208,7 +218,10 @@ test("question bytes 128 to 255 show as the terminal shows them", async () => {
   assert.equal(await page.title(), "high-bytes");
   await toFirstAnswer(page);
   const screen = await screenOf(page);
-  assert.deepEqual([rowOf(screen, 4), rowOf(screen, 5)], framed.map((line) => line.slice(1, -1)));
+  const rows = framed.map((line) => line.slice(1, -1));
+  assert.deepEqual([rowOf(screen, 4), rowOf(screen, 5)], rows);
+  const mirror = await mirrorRows(page, screen.split("\n").slice(0, 25).join("\n"));
+  assert.deepEqual(mirror.slice(3, 5), rows);
   await settled(page);
   checkCanvasRows(await canvasPixels(page), screen, [4, 5]);
   assert.deepEqual(problems, []);
