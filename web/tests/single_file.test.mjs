@@ -194,7 +194,7 @@ test("a title with markup shows as text", async () => {
   const { page, requests, problems } = await open(url);
   assert.equal(await page.title(), title);
   assert.deepEqual(await page.$eval("#quiz-title", (e) => [e.textContent, e.children.length]), [title, 0]);
-  assert.deepEqual(await page.evaluate(() => [window.hacked, document.images.length]), [undefined, 0]);
+  assert.deepEqual(await page.evaluate(() => [typeof window.hacked, document.images.length]), ["undefined", 0]);
   assert.deepEqual(requests, [url]);
   assert.deepEqual(problems, []);
   await page.close();
