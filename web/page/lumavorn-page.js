@@ -60,7 +60,7 @@ const lumavornPage = (() => {
   let blinkTimer = 0;
   let mirrorRows = [];
   const state = { phase: "loading", games: 0, lastEnd: null, firstFrameAt: null, failure: null,
-                  soundStarts: 0, soundAllowed: false, title: null };
+                  soundStarts: 0, soundAllowed: false, heard: null, title: null };
 
   // ---- the picture and its place on the page ----
 
@@ -120,11 +120,21 @@ const lumavornPage = (() => {
     if (w > 0 && h > 0) {
       context2d.putImageData(pictureData(), 0, 0, x, y, w, h);
       state.firstFrameAt ??= performance.now();  // since the navigation began
+    }
+    // The text changes only with a new screen, never with a blink.
+    if (screenNew) {
+      screenNew = false;
       updateMirror();
     }
     clearTimeout(blinkTimer);
     const wait = game._lv_until_blink(now);
     if (wait >= 0) blinkTimer = setTimeout(requestDraw, wait);
+  }
+
+  let screenNew = false;
+  function screenChanged() {
+    screenNew = true;
+    requestDraw();
   }
 
   function requestDraw() {
@@ -186,7 +196,9 @@ const lumavornPage = (() => {
       const frames = Math.round((now + kAhead - nextTime) * audio.sampleRate);
       if (frames > 0) {
         const buffer = audio.createBuffer(1, frames, audio.sampleRate);
-        buffer.copyToChannel(render(frames), 0);
+        const samples = render(frames);
+        buffer.copyToChannel(samples, 0);
+        if (state.heard) state.heard.push({ at: nextTime, samples: samples.slice() });
         const source = audio.createBufferSource();
         source.buffer = buffer;
         source.connect(audio.destination);
@@ -454,7 +466,7 @@ const lumavornPage = (() => {
     game.lvScreenChanged = () => {
       const text = game.UTF8ToString(game._lv_screen_text());
       if (/past end of file|Overflow|Data file/.test(text)) reports.push(text);
-      requestDraw();
+      screenChanged();
     };
     window.lumavornTest = {
       screen: () => game.UTF8ToString(game._lv_test_screen()),
@@ -485,10 +497,10 @@ const lumavornPage = (() => {
   // ---- loading ----
 
   const kFailures = {
-    script: "The game's script could not be loaded.",
-    data: "The game's questions (lumavorn.data) could not be loaded.",
-    carried: "The game in this file could not be unpacked.",
-    wasm: "The game (lumavorn.wasm) could not be loaded.",
+    script: "The game's script could not be loaded",
+    data: "The game's questions (lumavorn.data) could not be loaded",
+    carried: "The game in this file could not be unpacked",
+    wasm: "The game (lumavorn.wasm) could not be loaded",
   };
 
   // The game could not be loaded: what failed and what to do.
@@ -501,7 +513,7 @@ const lumavornPage = (() => {
         : local
         ? "Serve this folder from a web server (scripts/serve-web) and open it there."
         : "Check the connection and reload the page; the page needs a browser with WebAssembly.";
-    showHelp(`${kFailures[what] ?? kFailures.wasm}${detail ? ` (${detail})` : ""} ${todo}`, true);
+    showHelp(`${kFailures[what] ?? kFailures.wasm}${detail ? ` (${detail})` : ""}. ${todo}`, true);
   }
 
   // The shipped bank, as the module's file system wants it. (A page with the
@@ -523,8 +535,7 @@ const lumavornPage = (() => {
     keys.addEventListener("beforeinput", onBeforeInput);
     keys.addEventListener("compositionend", onCompositionEnd);
     keys.addEventListener("input", () => {
-      if (!keys.matches(":focus") || !document.querySelector("#keys:focus")) return;
-      // Text the browser put in anyway (nothing should stay there).
+      // Text the browser put in anyway (nothing stays there but a composition).
       if (keys.value && !keys.composing) keys.value = "";
     });
     keys.addEventListener("compositionstart", () => { keys.composing = true; });
@@ -640,7 +651,7 @@ const lumavornPage = (() => {
     bankData = null;
     if (quiz) useCarriedQuiz(quiz);
     game._lv_start(audio.sampleRate);
-    game.lvScreenChanged = requestDraw;
+    game.lvScreenChanged = screenChanged;
     game.lvSoundStarted = soundStarted;
     testHooks();
     listen();

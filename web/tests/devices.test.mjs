@@ -248,24 +248,30 @@ describe("the browser's keys and the bank", () => {
 });
 
 describe("loading", () => {
-  test("a missing data file is reported with what to do", async () => {
-    const folder = await mkdtemp(join(tmpdir(), "lumavorn-page-"));
-    try {
-      await cp(pageFolder, folder, { recursive: true });
-      await rm(join(folder, "lumavorn.data"));
-      const broken = await serveFolder(folder);
-      const page = await browser.newPage();
-      await page.goto(broken.url);
-      await page.waitForFunction(() => lumavornPage.state.phase === "failed", { timeout: 10_000 });
-      const help = await page.$eval("#help", (e) => e.textContent);
-      assert.match(help, /lumavorn\.data\) could not be loaded/);
-      assert.match(help, /reload/);
-      await page.close();
-      broken.close();
-    } finally {
-      await rm(folder, { recursive: true, force: true });
-    }
-  });
+  for (const [file, said] of [["lumavorn.data", /lumavorn\.data\) could not be loaded/],
+                               ["lumavorn.wasm", /lumavorn\.wasm\) could not be loaded/],
+                               ["lumavorn.js", /script could not be loaded/]]) {
+    test(`a missing ${file} is reported with what to do`, async () => {
+      const folder = await mkdtemp(join(tmpdir(), "lumavorn-page-"));
+      const broken = await (async () => {
+        await cp(pageFolder, folder, { recursive: true });
+        await rm(join(folder, file));
+        return serveFolder(folder);
+      })();
+      try {
+        const page = await browser.newPage();
+        await page.goto(broken.url);
+        await page.waitForFunction(() => lumavornPage.state.phase === "failed", { timeout: 10_000 });
+        const help = await page.$eval("#help", (e) => e.textContent);
+        assert.match(help, said);
+        assert.match(help, /reload/);
+        await page.close();
+      } finally {
+        broken.close();
+        await rm(folder, { recursive: true, force: true });
+      }
+    });
+  }
 
   test("the title's text in the mirror is the saved screen's", async () => {
     const { page } = await openGame(browser, server.url);

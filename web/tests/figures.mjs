@@ -3,6 +3,7 @@
 //   node figures.mjs PAGE_FOLDER TEST_PAGE_FOLDER     (scripts/bench-web runs it)
 import { readFile } from "node:fs/promises";
 import { join } from "node:path";
+import { spawn } from "node:child_process";
 import { gzipSync } from "node:zlib";
 import { launchBrowser, openGame, serveFolder, waitForRow } from "./harness.mjs";
 
@@ -32,20 +33,88 @@ console.log(`navigation to the game's first frame: median ${loads[2].toFixed(0)}
 player.close();
 await page.close();
 
-// CPU time of the page's main thread over 10 s of a key wait.
-async function idleCpu(page) {
-  const before = await page.metrics();
-  await new Promise((resolve) => setTimeout(resolve, 10_000));
-  const after = await page.metrics();
-  return ((after.TaskDuration - before.TaskDuration) / (after.Timestamp - before.Timestamp)) * 100;
+// CPU of Chromium's processes over 30 s of a wait, in % of one core: the
+// renderer (the whole process: all its threads) and all processes together
+// (the audio service and the GPU process included).
+async function idleCpu() {
+  const client = await browser.target().createCDPSession();
+  const sample = async () => {
+    const { processInfo } = await client.send("SystemInfo.getProcessInfo");
+    return { processes: new Map(processInfo.map((p) => [p.id, p])), at: performance.now() };
+  };
+  const before = await sample();
+  await new Promise((resolve) => setTimeout(resolve, 30_000));
+  const after = await sample();
+  await client.detach();
+  const seconds = (after.at - before.at) / 1000;
+  // Processes that lived through the whole interval.
+  const used = (renderersOnly) => [...after.processes.values()]
+      .filter((p) => before.processes.has(p.id) && (!renderersOnly || p.type === "renderer"))
+      .reduce((t, p) => t + p.cpuTime - before.processes.get(p.id).cpuTime, 0);
+  const percent = (key) => (used(key === "renderer") / seconds * 100).toFixed(2);
+  return `renderer ${percent("renderer")} %, all of Chromium ${percent("all")} %`;
 }
 const tested = await serveFolder(testFolder);
 const { page: game } = await openGame(browser, tested.url);
 await waitForRow(game, 18, "Do you want sound?");
-console.log(`CPU at the sound question (sound not yet started): ${(await idleCpu(game)).toFixed(2)} %`);
-await game.keyboard.type("n");  // the first key starts the audio output
+const measureCpu = !process.env.LUMAVORN_BENCH_SOUND_ONLY;
+if (measureCpu) {
+  console.log(`CPU at the sound question (a single-key wait, sound not yet allowed): ${await idleCpu()}`);
+}
+await game.keyboard.type("y");  // the first key lets the page play sound
 await waitForRow(game, 21, "Note: Sound may be toggled");
-await game.waitForFunction(() => lumavornPage.audioState() === "running");
-console.log(`CPU at the next prompt (audio output running): ${(await idleCpu(game)).toFixed(2)} %`);
+await game.waitForFunction(() => lumavornPage.state.soundAllowed);
+if (measureCpu) console.log(`CPU at "Press enter to continue" (a typed line, sound on): ${await idleCpu()}`);
+console.log(`audio output between sounds: ${await game.evaluate(() => lumavornPage.audioState())}`);
+
+// Sound under load: two busy loops beside the browser on this 2-core
+// machine; the credits screen's theme as the output was fed (each buffer at
+// the time it was given to play), against the same notes rendered offline.
+function notesOf(samples, rate) {
+  const notes = [];
+  let silent = rate;
+  let last = -1;
+  samples.forEach((s, i) => {
+    if (s === 0) {
+      ++silent;
+      return;
+    }
+    if (silent > rate / 200) notes.push({ start: i, end: i });
+    silent = 0;
+    last = i;
+    notes[notes.length - 1].end = last;
+  });
+  return notes.map((n) => ((n.end + 1 - n.start) * 1000) / rate);
+}
+const busy = [0, 1].map(() => spawn(process.execPath, ["-e", "for (;;) {}"], { stdio: "ignore" }));
+try {
+  // "Press enter to continue": the credits screen follows, with the theme.
+  await game.evaluate(() => { lumavornPage.state.heard = []; });
+  await game.keyboard.press("Enter");
+  await waitForRow(game, 1, "a game created by");
+  // Enough of the theme for its first notes.
+  await new Promise((resolve) => setTimeout(resolve, 15_000));
+  const heard = await game.evaluate(() => {
+    const segments = lumavornPage.state.heard;
+    lumavornPage.state.heard = null;
+    return segments.map((s) => ({ at: s.at, samples: Array.from(s.samples) }));
+  });
+  const sampleRate = await game.evaluate(() => new AudioContext().sampleRate);
+  const t0 = heard[0].at;
+  const lastSegment = heard[heard.length - 1];
+  const timeline = new Float32Array(Math.ceil((lastSegment.at - t0) * sampleRate) + lastSegment.samples.length);
+  for (const segment of heard) timeline.set(segment.samples, Math.round((segment.at - t0) * sampleRate));
+  const played = notesOf(timeline, sampleRate);
+  const count = 12;
+  const { samples } = await game.evaluate((r, n) => lumavornTest.renderTheme(r, n, r * 10), sampleRate, count);
+  const expected = notesOf(samples, sampleRate).slice(0, count);
+  const off = expected.map((ms, i) => Math.abs((played[i] ?? 0) - ms));
+  const worst = Math.max(...off);
+  console.log(`sound under load (two busy loops): ${played.length} notes heard; the first ${count} ` +
+              `${worst <= 10 ? "all" : "NOT all"} within one 10 ms step of their length ` +
+              `(largest difference ${worst.toFixed(2)} ms; ${heard.length} buffers)`);
+} finally {
+  for (const child of busy) child.kill();
+}
 tested.close();
 await browser.close();
