@@ -14,6 +14,7 @@
 #include "tools/bank_files.h"
 #include "tools/bank_import.h"
 #include "tools/bank_lint.h"
+#include "tools/bank_publish.h"
 #include "tools/bank_review.h"
 #include "tools/bank_source.h"
 #include "tools/safe_files.h"
@@ -29,6 +30,7 @@ constexpr std::string_view kSourceName = "questions.txt";  // the source kept be
 struct Streams {
     std::ostream& out;
     std::ostream& err;
+    const PageLocations* pages = nullptr;  // where publish looks for its page
 };
 
 using Args = std::vector<std::string>;
@@ -368,6 +370,23 @@ int importQuestions(const Args& args, Streams io) {
     return runImport(args, io.out, io.err);
 }
 
+// Checks the bank as check does: errors refuse, warnings are shown and the
+// page is written all the same.
+int publish(const Args& args, Streams io) {
+    const PublishRequest request = parsePublishArgs(args);
+    if (!request.error.empty()) {
+        io.err << "lumavorn-bank publish: " << request.error << "\n";
+        return kExitTrouble;
+    }
+    const std::optional<LoadedBank> bank = loadBank(request.path, io.err);
+    if (!bank) return kExitTrouble;
+    if (report(*bank, allFindings(*bank), io.err) != 0) {
+        io.err << "nothing written\n";
+        return kExitFindings;
+    }
+    return publishBank(request, imageOf(bank->records), *io.pages, io.out, io.err);
+}
+
 struct Command {
     std::string_view name;
     std::size_t fewest;
@@ -376,7 +395,7 @@ struct Command {
     int (*run)(const Args&, Streams);
 };
 
-constexpr std::array<Command, 6> kCommands = {{
+constexpr std::array<Command, 7> kCommands = {{
     {"build", 1, 2, "build SOURCE [DIR]   make DIR/vorn1.dat..vorn3.dat from a question source",
      build},
     {"check", 1, 1, "check PATH           check a bank folder or a question source", check},
@@ -389,6 +408,10 @@ constexpr std::array<Command, 6> kCommands = {{
     {"import", 1, 16,
      "import FILE [SOURCE] write questions from a spreadsheet table (CSV or TSV) as source",
      importQuestions},
+    {"publish", 1, 7,
+     "publish PATH [-o FILE.html] [--title TEXT] [--page FILE]\n"
+     "                       write one HTML file that plays the bank in a browser",
+     publish},
 }};
 
 void usage(std::ostream& to) {
@@ -413,6 +436,11 @@ void usage(std::ostream& to) {
 }  // namespace
 
 int runBankTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    return runBankTool(args, out, err, pageLocations());
+}
+
+int runBankTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                const PageLocations& pages) {
     if (!args.empty() && (args[0] == "help" || args[0] == "--help" || args[0] == "-h")) {
         usage(out);
         return kExitOk;
@@ -431,7 +459,7 @@ int runBankTool(const std::vector<std::string>& args, std::ostream& out, std::os
         usage(err);
         return kExitTrouble;
     }
-    return command->run(Args(args.begin() + 1, args.end()), Streams{out, err});
+    return command->run(Args(args.begin() + 1, args.end()), Streams{out, err, &pages});
 }
 
 }  // namespace lumavorn::banktool

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/bank_publish.h"
+
 namespace lumavorn::banktool {
 
 inline constexpr int kExitOk = 0;
@@ -14,5 +16,8 @@ inline constexpr int kExitTrouble = 2;   // usage or I/O errors
 
 // args are the command-line arguments after the program name.
 int runBankTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// The same, with the places where publish looks for the game's page given.
+int runBankTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                const PageLocations& pages);
 
 }  // namespace lumavorn::banktool

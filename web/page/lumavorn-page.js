@@ -42,6 +42,7 @@ const lumavornPage = (() => {
   const mirror = document.getElementById("mirror");
   const keys = document.getElementById("keys");
   const help = document.getElementById("help");
+  const heading = document.getElementById("quiz-title");
   const touchKeys = document.getElementById("touch-keys");
   const said = document.getElementById("said");
   const alerted = document.getElementById("alerted");
@@ -59,7 +60,7 @@ const lumavornPage = (() => {
   let blinkTimer = 0;
   let mirrorRows = [];
   const state = { phase: "loading", games: 0, lastEnd: null, firstFrameAt: null, failure: null,
-                  soundStarts: 0, soundAllowed: false, heard: null };
+                  soundStarts: 0, soundAllowed: false, heard: null, title: null };
 
   // ---- the picture and its place on the page ----
 
@@ -72,7 +73,8 @@ const lumavornPage = (() => {
     const height = document.documentElement.clientHeight || window.innerHeight;
     const below = help.getBoundingClientRect().height + 8 +
         (document.body.classList.contains("touch") ? touchKeys.getBoundingClientRect().height + 10 : 0);
-    const room = Math.min((width - 8) * ratio / kWidth, (height - below - 8) * ratio / kHeight);
+    const above = heading.getBoundingClientRect().height;  // a quiz's title, where it has one
+    const room = Math.min((width - 8) * ratio / kWidth, (height - above - below - 8) * ratio / kHeight);
     const touch = document.body.classList.contains("touch");
     const whole = room >= 2 || (room >= 1 && !touch);
     const scale = Math.max(whole ? Math.floor(room) : room, 0.05);
@@ -497,6 +499,7 @@ const lumavornPage = (() => {
   const kFailures = {
     script: "The game's script could not be loaded",
     data: "The game's questions (lumavorn.data) could not be loaded",
+    carried: "The game in this file could not be unpacked",
     wasm: "The game (lumavorn.wasm) could not be loaded",
   };
 
@@ -505,7 +508,9 @@ const lumavornPage = (() => {
     state.phase = "failed";
     state.failure = what;
     const local = location.protocol === "file:";
-    const todo = local
+    const todo = carriesQuiz()
+        ? "This file needs a browser with WebAssembly and DecompressionStream."
+        : local
         ? "Serve this folder from a web server (scripts/serve-web) and open it there."
         : "Check the connection and reload the page; the page needs a browser with WebAssembly.";
     showHelp(`${kFailures[what] ?? kFailures.wasm}${detail ? ` (${detail})` : ""}. ${todo}`, true);
@@ -571,14 +576,62 @@ const lumavornPage = (() => {
     window.visualViewport?.addEventListener("resize", scaleCanvas);
   }
 
+  // ---- a quiz carried in the page itself ----
+  // The single-file page (lumavorn.html, and what lumavorn-bank publish makes
+  // of it) holds its quiz and the WebAssembly in two elements before this
+  // script; the hosted page has neither and fetches lumavorn.wasm and
+  // lumavorn.data.
+
+  function carriesQuiz() {
+    return document.getElementById("lumavorn-quiz") !== null;
+  }
+
+  function bytesOf(base64) {
+    const text = atob(base64);
+    const bytes = new Uint8Array(text.length);
+    for (let i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);
+    return bytes;
+  }
+
+  async function gunzip(bytes) {
+    const stream = new Blob([bytes]).stream().pipeThrough(new DecompressionStream("gzip"));
+    return new Uint8Array(await new Response(stream).arrayBuffer());
+  }
+
+  async function carriedQuiz() {
+    const quiz = document.getElementById("lumavorn-quiz");
+    const wasm = document.getElementById("lumavorn-wasm");
+    if (!quiz || !wasm) return null;
+    const { title, bank } = JSON.parse(quiz.textContent);
+    return { title, bank: bank.map(bytesOf), wasm: await gunzip(bytesOf(wasm.textContent.trim())) };
+  }
+
+  // The module takes the WebAssembly from the page, and its preloaded bank
+  // folder (a blank package of the size it expects) gets the quiz's files.
+  function useCarriedQuiz(quiz) {
+    kBankNames.forEach((name, k) => game.FS.writeFile(`${kShippedBank}/${name}`, quiz.bank[k]));
+    document.title = quiz.title;
+    heading.textContent = quiz.title;  // text, never markup
+    heading.hidden = false;
+    state.title = quiz.title;
+    scaleCanvas();
+  }
+
   async function start() {
     if (typeof createLumavorn !== "function") {
       failed("script");
       return;
     }
-    let bankData;
+    let bankData = null;
+    let quiz = null;
     try {
-      bankData = await fetchBankData();
+      quiz = await carriedQuiz();
+    } catch (error) {
+      failed("carried", error.message);
+      return;
+    }
+    try {
+      if (!quiz) bankData = await fetchBankData();
     } catch (error) {
       failed("data", error.message);
       return;
@@ -588,13 +641,15 @@ const lumavornPage = (() => {
     try {
       game = await createLumavorn({
         print: () => {}, printErr: () => {},
-        getPreloadedPackage: () => bankData,
+        getPreloadedPackage: (name, size) => bankData ?? new ArrayBuffer(size),
+        ...(quiz ? { wasmBinary: quiz.wasm } : {}),
       });
     } catch {
       failed("wasm");
       return;
     }
     bankData = null;
+    if (quiz) useCarriedQuiz(quiz);
     game._lv_start(audio.sampleRate);
     game.lvScreenChanged = screenChanged;
     game.lvSoundStarted = soundStarted;
@@ -622,7 +677,7 @@ const lumavornPage = (() => {
 
   scaleCanvas();
   offline();
-  fetchBankData().catch(() => {});  // at once, beside the game's script
+  if (!carriesQuiz()) fetchBankData().catch(() => {});  // at once, beside the game's script
   window.addEventListener("error", (event) => {
     // A load that fails inside the module's own loader.
     if (state.phase === "loading" && /lumavorn/.test(String(event.filename ?? ""))) failed("wasm");
