@@ -100,13 +100,6 @@ std::string checkTargets(const fs::path& folder, std::array<bool, 3>& present,
     return {};
 }
 
-void syncFolder(const fs::path& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
 // vorn1.dat.AbC123.tmp -> vorn1.dat.AbC123.old: unique as the temporary is.
 fs::path keptNameFor(const fs::path& temporary) {
     std::string name = temporary.string();

@@ -46,13 +46,6 @@ std::string readUpTo(int fd, std::uint64_t limit, std::string& text) {
     return {};
 }
 
-void syncFolder(const fs::path& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
 // A terminal, a pipe or a device takes the bytes as they come.
 std::string writeInPlace(const fs::path& path, std::string_view bytes) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
@@ -63,6 +56,13 @@ std::string writeInPlace(const fs::path& path, std::string_view bytes) {
 }
 
 }  // namespace
+
+void syncFolder(const fs::path& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
 
 std::string systemFailure(const fs::path& path, int err) {
     return path.string() + ": " + std::strerror(err);

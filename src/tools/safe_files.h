@@ -50,6 +50,9 @@ std::string writeTemporary(const std::filesystem::path& folder, std::string_view
                            std::string_view bytes, mode_t mode, std::optional<FileOwner> owner,
                            std::filesystem::path& created);
 
+// Makes a rename in `folder` last through a crash (best effort).
+void syncFolder(const std::filesystem::path& folder);
+
 // The mode a new file gets: 0644 less the umask.
 mode_t newFileMode();
 
