@@ -113,4 +113,16 @@ constexpr std::optional<LayoutKey> usLayoutKey(std::uint8_t scanCode) {
     return std::nullopt;
 }
 
+// What Ctrl types with the US typing key whose unshifted character is plain:
+// a letter its control code (1..26), [ \ ] 6 - the codes 27..31, Space a
+// blank, 2 the NUL (which the PC reports like a key without a character);
+// -1 for the keys with which Ctrl types nothing.
+constexpr int usCtrlCode(char plain) {
+    if (plain >= 'a' && plain <= 'z') return plain - 'a' + 1;
+    constexpr std::string_view kKeys = "[\\]6- 2";
+    constexpr std::array<int, 7> kCodes{27, 28, 29, 30, 31, 32, 0};
+    const auto at = kKeys.find(plain);
+    return at == std::string_view::npos ? -1 : kCodes[at];
+}
+
 }  // namespace lumavorn

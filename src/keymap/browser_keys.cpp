@@ -205,19 +205,11 @@ char32_t layoutCharOf(UsbUsage usage, std::optional<char32_t> typed) {
     return key == nullptr ? U'\0' : static_cast<unsigned char>(key->plain);
 }
 
-// Ctrl+Alt+C (Ctrl and Alt really held, and the key types C), the break of
-// the terminal front end, for keyboards without Pause or Scroll Lock.
+// Ctrl+Alt+C with Ctrl and Alt really held (Windows reports AltGr as both),
+// unless AltGr made the key type a symbol (¢ on some layouts).
 bool isCtrlAltC(UsbUsage usage, std::optional<char32_t> typed, const HeldKeys& held) {
-    if (!held.ctrl || !(held.alt || held.altGr)) return false;
     if (typed && !(lowerAscii(*typed) >= U'a' && lowerAscii(*typed) <= U'z')) return false;
-    return layoutCharOf(usage, typed) == U'c';
-}
-
-KeyPress breakPress(const HeldKeys& held) {
-    HeldKeys pc = held;
-    pc.ctrl = true;
-    pc.alt = pc.altGr = false;
-    return KeyPress{scan::ScrollLockBreak, -1, modifierByte(pc, false)};
+    return isBreakChord(layoutCharOf(usage, typed), held);
 }
 
 // A character typed without a physical key (a virtual keyboard, an input

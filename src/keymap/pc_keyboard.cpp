@@ -138,19 +138,13 @@ constexpr auto kPcKeys = std::to_array<PcKey>({
 
 constexpr std::uint8_t kBreakMakeCode = scan::ScrollLockBreak;
 
-// Ctrl with these keys types a control code on the PC (besides the letters).
+// Ctrl with these keys types a control code on the PC (the typing keys'
+// codes come with the US layout: usCtrlCode).
 struct UsageCode {
     UsbUsage usage;
     int code;
 };
 constexpr auto kCtrlCodes = std::to_array<UsageCode>({
-    {usb::LeftBracket, 27},
-    {usb::Backslash, 28},
-    {usb::RightBracket, 29},
-    {usb::Key6, 30},
-    {usb::Minus, 31},
-    {usb::Key2, 0},
-    {usb::Space, 32},
     {usb::Enter, 10},
     {usb::KeypadEnter, 10},
     {usb::Backspace, 127},
@@ -179,7 +173,7 @@ bool isAsciiLetter(char32_t c) {
 // Ctrl with a key: a letter of the layout gives its control code.
 int ctrlCharacter(const PcKey& key, char32_t layoutChar) {
     if (isAsciiLetter(layoutChar)) return static_cast<int>(layoutChar - U'a' + 1);
-    if (key.kind == KeyKind::Letter) return key.plain - 'a' + 1;
+    if (key.kind == KeyKind::Letter || key.kind == KeyKind::Symbol) return usCtrlCode(key.plain);
     return codeFrom(kCtrlCodes, key.usage);
 }
 
@@ -237,10 +231,23 @@ const PcKey* findPcKey(UsbUsage usage) {
     return nullptr;
 }
 
+bool isBreakChord(char32_t layoutChar, const HeldKeys& held) {
+    return held.ctrl && (held.alt || held.altGr) && layoutChar == U'c';
+}
+
+KeyPress breakPress(const HeldKeys& held) {
+    HeldKeys pc = held;
+    pc.ctrl = true;
+    pc.alt = pc.altGr = false;
+    return KeyPress{kBreakMakeCode, -1, modifierByte(pc, false)};
+}
+
 std::optional<KeyPress> pcKeyPress(UsbUsage usage, char32_t layoutChar, const HeldKeys& held) {
     const PcKey* key = findPcKey(usage);
     if (key == nullptr || key->kind == KeyKind::Silent) return std::nullopt;
     if (key->kind == KeyKind::ScrollLock && !held.ctrl) return std::nullopt;
+    const bool typingKey = key->kind == KeyKind::Letter || key->kind == KeyKind::Symbol;
+    if (typingKey && isBreakChord(layoutChar, held)) return breakPress(held);
     std::uint8_t makeCode = key->makeCode;
     bool extended = key->extended;
     if (key->kind == KeyKind::Pause && held.ctrl) makeCode = kBreakMakeCode;  // Ctrl+Break

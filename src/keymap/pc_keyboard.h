@@ -92,9 +92,18 @@ std::span<const PcKey> pcKeys();
 // The key with this usage, or nullptr for a key the PC keyboard lacks.
 const PcKey* findPcKey(UsbUsage usage);
 
+// Ctrl+Alt+C, the break for keyboards without Pause or Scroll Lock (the
+// terminal's too): Ctrl with Alt or AltGr on the key where the layout puts
+// the letter c.
+bool isBreakChord(char32_t layoutChar, const HeldKeys& held);
+
+// The break: make code 46h with Ctrl and the locks, never Alt.
+KeyPress breakPress(const HeldKeys& held);
+
 // The PC key press for a key going down; nullopt for the keys that put nothing
 // into the PC's key buffer (Shift, Ctrl, Alt, the locks, Scroll Lock without
-// Ctrl) and keys the PC keyboard does not have. `layoutChar` is what the
+// Ctrl) and keys the PC keyboard does not have. The break chord
+// (isBreakChord) gives the break. `layoutChar` is what the
 // user's layout puts on the key unshifted (0 when unknown): one of its Latin
 // letters gives that letter (and Ctrl its control code) on the key's own make
 // code; a symbol other than the US one types nothing here, since only the

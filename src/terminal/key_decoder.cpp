@@ -36,9 +36,12 @@ KeyPress breakPress(std::uint8_t modifiers) {
 }
 
 void emitKey(const keys::PcKey& key, std::uint8_t modifiers, TerminalEvents& out) {
-    if (key.traits & keys::trait::BreakOnly) {
-        const bool ctrlAlone = (modifiers & mods::Ctrl) && !(modifiers & mods::Alt);
-        if (ctrlAlone) out.push_back(breakPress(modifiers));
+    const bool ctrl = (modifiers & mods::Ctrl) != 0;
+    if ((key.traits & keys::trait::BreakOnly) && !ctrl) return;
+    if ((key.traits & keys::trait::CtrlBreak) && ctrl) {
+        // Ctrl turns Pause into the grey Break key. With Alt too it is not
+        // the break; the key detector tells them apart.
+        out.push_back(pressOf(keys::kGreyBreakKey, modifiers));
         return;
     }
     out.push_back(pressOf(key, modifiers));
@@ -217,7 +220,7 @@ void emitNumberedKey(const NumberedKey& report, TerminalEvents& out) {
     }
     const auto key = keys::kittyKey(physical);
     if (!key) return;
-    if (key->traits & keys::trait::BreakOnly) {
+    if (key->traits & (keys::trait::BreakOnly | keys::trait::CtrlBreak)) {
         emitKey(*key, modifiers, out);
         return;
     }

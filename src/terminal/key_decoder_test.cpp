@@ -290,6 +290,8 @@ TEST(KeyDecoderKitty, KeysAsKittySendsThem) {
         {"a without text", "\x1b[97u", {character('a', 0x1E)}},
         {"Alt+a", "\x1b[97;3u", {key(0x1E, -1, kAlt)}},
         {"Ctrl+C", "\x1b[99;5u", {key(0x2E, 3, kCtrl)}},
+        {"Ctrl+2 types the NUL", "\x1b[50;5u", {key(0x03, 0, kCtrl)}},
+        {"Ctrl+Space", "\x1b[32;5u", {key(0x39, 32, kCtrl)}},
         {"Enter", "\x1b[13u", {key(0x1C, 13)}},
         {"Ctrl+Enter", "\x1b[13;5u", {key(0x1C, 10, kCtrl)}},
         {"Tab", "\x1b[9u", {key(0x0F, 9)}},
@@ -323,18 +325,20 @@ TEST(KeyDecoderKitty, ReleasesAndModifierKeysGiveNothing) {
         {"F5 release", "\x1b[15;1:3~", {}},
         {"F13", "\x1b[57376u", {}},
         {"media play", "\x1b[57428u", {}},
-        {"Pause without Ctrl", "\x1b[57362u", {}},
         {"Scroll Lock", "\x1b[57359u", {}},
     });
 }
 
 TEST(KeyDecoderKitty, BreakKey) {
     runTable({
-        {"Ctrl+Pause", "\x1b[57362;5u", {kBreak}},
+        {"Ctrl+Pause, the grey Break key", "\x1b[57362;5u", {key(0x46, -1, kCtrl | kExt)}},
+        {"Pause alone", "\x1b[57362u", {key(0x45, -1, kExt)}},
+        {"Scroll Lock alone", "\x1b[57359u", {}},
         {"Ctrl+Scroll Lock", "\x1b[57359;5u", {kBreak}},
         {"Ctrl+Alt+C", "\x1b[99;7u", {kBreak}},
         {"Ctrl+Alt+C with Num Lock", "\x1b[99;135u", {key(0x46, -1, kCtrl | kNum)}},
-        {"Ctrl+Alt+Pause is not it", "\x1b[57362;7u", {}},
+        {"Ctrl+Alt+Pause is not it", "\x1b[57362;7u", {key(0x46, -1, kCtrl | kAlt | kExt)}},
+        {"nor Ctrl+Alt+Scroll Lock", "\x1b[57359;7u", {key(0x46, -1, kCtrl | kAlt)}},
         {"Ctrl+Pause release", "\x1b[57362;5:3u", {}},
     });
 }

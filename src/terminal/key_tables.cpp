@@ -12,10 +12,6 @@ namespace {
 using trait::Extended;
 using trait::NumPad;
 
-// Ctrl with these keys gives a character on the PC (besides the letters).
-constexpr std::string_view kCtrlKeys = "[\\]6- ";
-constexpr std::array<std::int16_t, 6> kCtrlCodes{27, 28, 29, 30, 31, 32};
-
 constexpr PcKey kBackspace{scan::Backspace, 0, 8, 8, 127};
 constexpr PcKey kTab{scan::Tab, 0, 9, -1, -1};
 constexpr PcKey kEnter{scan::Enter, 0, 13, 13, 10};
@@ -142,7 +138,7 @@ struct KittyEntry {
 // kitty's functional key numbers that have a PC key. Modifier keys, Caps
 // Lock, Num Lock, F13 and up, media keys, Print Screen and Menu have none.
 constexpr auto kKittyFunctional = std::to_array<KittyEntry>({
-    {57359, kBreakKey},    {57362, kBreakKey},    {57399, kKeypad0},    {57400, kKeypad1},
+    {57359, kBreakKey},    {57362, kPauseKey},    {57399, kKeypad0},    {57400, kKeypad1},
     {57401, kKeypad2},     {57402, kKeypad3},     {57403, kKeypad4},    {57404, kKeypad5},
     {57405, kKeypad6},     {57406, kKeypad7},     {57407, kKeypad8},    {57408, kKeypad9},
     {57409, kKeypadPoint}, {57410, kKeypadSlash}, {57411, kKeypadStar}, {57412, kKeypadMinus},
@@ -175,14 +171,8 @@ std::optional<NamedKey> findFinal(const Table& table, char final) {
 
 // The PC key of a typing key of the layout.
 PcKey layoutKey(const LayoutKey& typing) {
-    PcKey key{typing.scan, 0, typing.plain, typing.shifted};
-    if (typing.isLetter()) {
-        key.traits = trait::Letter;
-        key.ctrl = static_cast<std::int16_t>(typing.plain - 'a' + 1);
-    } else if (auto at = kCtrlKeys.find(typing.plain); at != std::string_view::npos) {
-        key.ctrl = kCtrlCodes[at];
-    }
-    return key;
+    return {typing.scan, typing.isLetter() ? trait::Letter : std::uint8_t{0}, typing.plain,
+            typing.shifted, static_cast<std::int16_t>(usCtrlCode(typing.plain))};
 }
 
 }  // namespace

@@ -12,7 +12,8 @@ namespace trait {
 inline constexpr std::uint8_t Extended = 0x01;   // grey key, sent with the E0h prefix
 inline constexpr std::uint8_t Letter = 0x02;     // Caps Lock swaps its case
 inline constexpr std::uint8_t NumPad = 0x04;     // its character needs Num Lock
-inline constexpr std::uint8_t BreakOnly = 0x08;  // Pause, Scroll Lock: only Ctrl+it does anything
+inline constexpr std::uint8_t BreakOnly = 0x08;  // Scroll Lock: only Ctrl+it does anything
+inline constexpr std::uint8_t CtrlBreak = 0x10;  // Pause: Ctrl makes it the grey Break key
 }  // namespace trait
 
 // A key of the PC keyboard and the character codes it gives (-1: none).
@@ -32,7 +33,11 @@ struct NamedKey {
 };
 
 inline constexpr PcKey kEsc{0x01, 0, 27, 27, 27};
+// Scroll Lock (46h, the break with Ctrl); Pause (E1h 45h), which Ctrl turns
+// into the grey Break key (E0h 46h).
 inline constexpr PcKey kBreakKey{scan::ScrollLockBreak, trait::BreakOnly};
+inline constexpr PcKey kPauseKey{scan::NumLockPause, trait::Extended | trait::CtrlBreak};
+inline constexpr PcKey kGreyBreakKey{scan::ScrollLockBreak, trait::Extended};
 
 // US layout: the key that types the ASCII character c (32..126), with Shift
 // implied when the character needs it.

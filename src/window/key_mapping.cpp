@@ -57,6 +57,18 @@ bool textIsTyped(const KeyDown& down, int code) {
     return !ownLetter && code != down.sym;
 }
 
+char32_t layoutCharOf(const KeyDown& down) {
+    return down.sym > 0 ? static_cast<char32_t>(down.sym) : U'\0';
+}
+
+// The press of a key whose text turned out to be typed: Ctrl+AltGr+C that
+// types a symbol (¢ on some layouts) is that symbol on the C key, not the break.
+KeyPress typedPress(const KeyDown& down, const KeyPress& press) {
+    if (!isBreakChord(layoutCharOf(down), heldFrom(down.mod))) return press;
+    const PcKey* key = findPcKey(usageOf(down.scancode));
+    return KeyPress{key->makeCode, -1, modifierByte(heldFrom(down.mod), key->extended)};
+}
+
 }  // namespace
 
 std::uint8_t modifierByte(std::uint16_t mod, bool extended) {
@@ -64,8 +76,7 @@ std::uint8_t modifierByte(std::uint16_t mod, bool extended) {
 }
 
 std::optional<KeyPress> pcKeyPress(const KeyDown& down) {
-    const auto layoutChar = down.sym > 0 ? static_cast<char32_t>(down.sym) : U'\0';
-    return pcKeyPress(usageOf(down.scancode), layoutChar, heldFrom(down.mod));
+    return pcKeyPress(usageOf(down.scancode), layoutCharOf(down), heldFrom(down.mod));
 }
 
 WindowCommand windowCommandFor(const KeyDown& down) {
@@ -114,7 +125,10 @@ void KeyEventJoiner::text(std::string_view utf8, std::uint16_t mod) {
         utf8.remove_prefix(used);
         if (waiting_) {
             // The character the layout typed with the key that just went down.
-            if (textIsTyped(waiting_->down, code)) waiting_->press.charCode = code;
+            if (textIsTyped(waiting_->down, code)) {
+                waiting_->press = typedPress(waiting_->down, waiting_->press);
+                waiting_->press.charCode = code;
+            }
             flush();
         } else if (code >= 0) {
             // Composed text (dead keys, input methods): a character without a key.

@@ -294,6 +294,30 @@ TEST(BreakKeyTest, CtrlPauseNotesTheBreakAndIsWithheld) {
     EXPECT_EQ(rig.keyboard.takeKey(taken), Keyboard::Next::Empty);
 }
 
+// Ctrl+Alt+C is the break where the keyboard has no Pause, as in the
+// terminal and the page; Alt is dropped, the locks kept.
+TEST(BreakKeyTest, CtrlAltCNotesTheBreakAndIsWithheld) {
+    for (const std::uint16_t mod : {kLCtrl | kLAlt, kRCtrl | kRAlt | kNum, kLCtrl | KMOD_MODE}) {
+        testing::ConsoleRig rig;
+        KeyEventJoiner joiner;
+        joiner.keyDown(us(SDL_SCANCODE_C, mod));
+        const std::vector<KeyPress> presses = pressesOf(joiner);
+        ASSERT_EQ(presses.size(), 1U) << mod;
+        EXPECT_EQ(presses[0], press(0x46, -1, (mod & kNum) ? 0x24 : 0x04)) << mod;
+        rig.keyboard.keyPressed(presses[0]);
+        EXPECT_TRUE(rig.keyboard.breakNoted()) << mod;
+        KeyPress taken;
+        EXPECT_EQ(rig.keyboard.takeKey(taken), Keyboard::Next::Empty);
+    }
+}
+
+TEST(BreakKeyTest, CtrlAltGrCThatTypesASymbolIsThatSymbol) {
+    KeyEventJoiner joiner;
+    joiner.keyDown(us(SDL_SCANCODE_C, kLCtrl | KMOD_MODE));
+    joiner.text("\xC2\xA2", kLCtrl | KMOD_MODE);  // ¢, byte 155
+    EXPECT_EQ(pressesOf(joiner), std::vector<KeyPress>{press(0x2E, 155, 0x0C)});
+}
+
 // ---- the same keys from the browser ----
 
 // The window and the web page share one key table; with the same modifiers
@@ -316,6 +340,9 @@ TEST(WindowAndBrowserTest, EveryKeyGivesTheSamePressWithTheSameModifiers) {
         {kLAlt, {.alt = true}},
         {kRAlt | kNum, {.alt = true, .numLock = true}},
         {KMOD_MODE, {.altGr = true}},
+        {kLCtrl | kLAlt, {.ctrl = true, .alt = true}},
+        {kRCtrl | kRAlt | kNum | kCaps,
+         {.ctrl = true, .alt = true, .capsLock = true, .numLock = true}},
     };
     for (const BrowserCode& code : browserCodes()) {
         const PcKey* key = findPcKey(code.usage);
