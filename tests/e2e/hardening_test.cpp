@@ -244,10 +244,17 @@ std::vector<pid_t> childrenOf(pid_t pid) {
     return children;
 }
 
-// The state letter of /proc/<pid>/stat ('T' while stopped), or 0.
+// The state letter of /proc/<pid>/stat ('T' while stopped), or 0 once the
+// process is gone (reaped between the open and the read, the read fails with
+// ESRCH, which the stream buffer reports by throwing).
 char processState(pid_t pid) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string stat;
+    try {
+        stat.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    } catch (const std::ios_base::failure&) {
+        return '\0';
+    }
     const auto end = stat.rfind(')');
     return end != std::string::npos && end + 2 < stat.size() ? stat[end + 2] : '\0';
 }
