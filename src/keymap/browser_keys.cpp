@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "console/cp437.h"
+#include "console/utf8.h"
 
 namespace lumavorn {
 namespace {
@@ -156,19 +157,7 @@ std::optional<UsbUsage> usageIn(std::span<const BrowserCode> table, std::string_
 // The one code point of a key value that is a single character; nullopt for
 // a key name ("Enter", "Dead") or malformed text.
 std::optional<char32_t> singleCharacter(std::string_view key) {
-    if (key.empty()) return std::nullopt;
-    const auto lead = static_cast<unsigned char>(key[0]);
-    const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
-    if (key.size() != length || (lead >= 0x80 && lead < 0xC0) || lead >= 0xF8) {
-        return std::nullopt;
-    }
-    char32_t value = length == 1 ? lead : lead & (0x3F >> (length - 1));
-    for (std::size_t i = 1; i < length; ++i) {
-        const auto next = static_cast<unsigned char>(key[i]);
-        if ((next & 0xC0) != 0x80) return std::nullopt;
-        value = (value << 6) | (next & 0x3F);
-    }
-    return value;
+    return utf8::single(key);
 }
 
 bool isControl(char32_t c) {

@@ -4,6 +4,7 @@
 #include <array>
 #include <optional>
 
+#include "console/utf8.h"
 #include "terminal/key_tables.h"
 
 namespace lumavorn {
@@ -53,35 +54,11 @@ void emitNamed(const keys::NamedKey& named, std::uint8_t modifiers, TerminalEven
 
 // ---- UTF-8 ----
 
-struct Utf8 {
-    std::size_t length = 0;  // 0: incomplete
-    char32_t codePoint = 0;
-    bool valid = false;
-};
-
-Utf8 decodeUtf8(std::string_view in) {
-    const auto lead = byteAt(in, 0);
-    const std::size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
-                               : lead >= 0xE0 && lead <= 0xEF ? 3
-                               : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                                              : 0;
-    if (length == 0) return {1, 0, false};
-    char32_t codePoint = lead & (0x7F >> length);
-    for (std::size_t i = 1; i < length; ++i) {
-        if (i >= in.size()) return {};
-        const auto c = byteAt(in, i);
-        if ((c & 0xC0) != 0x80) return {i, 0, false};  // the stray byte is decoded afresh
-        codePoint = (codePoint << 6) | (c & 0x3F);
-    }
-    constexpr std::array<char32_t, 5> kShortest{0, 0, 0x80, 0x800, 0x10000};
-    const bool surrogate = codePoint >= 0xD800 && codePoint <= 0xDFFF;
-    return {length, codePoint,
-            codePoint >= kShortest[length] && codePoint <= 0x10FFFF && !surrogate};
-}
-
+// A character typed as text; malformed bytes are dropped (the byte that
+// broke a character is decoded afresh), and a cut-off one waits (0).
 std::size_t decodeText(std::string_view in, TerminalEvents& out) {
-    const Utf8 text = decodeUtf8(in);
-    if (text.valid) {
+    const utf8::Decoded text = utf8::decode(in);
+    if (text.kind == utf8::Decoded::Kind::Character) {
         if (const int byte = keys::typedByte(text.codePoint); byte >= 0) {
             out.push_back(KeyPress{0, byte, 0});
         }
@@ -341,7 +318,8 @@ std::size_t decodeAltKey(std::string_view in, TerminalEvents& out) {
         emitAltTyped(static_cast<char>(c), out);
         return 2;
     }
-    const Utf8 text = decodeUtf8(in.substr(1));  // Alt with a non-US character: no PC key
+    const utf8::Decoded text =
+        utf8::decode(in.substr(1));  // Alt with a non-US character: no PC key
     return text.length == 0 ? 0 : 1 + text.length;
 }
 

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "console/cp437.h"
+#include "console/utf8.h"
 
 namespace lumavorn::banktool {
 namespace {
@@ -22,30 +23,10 @@ std::string hexCodePoint(char32_t c) {
 }  // namespace
 
 std::optional<char32_t> decodeCodePoint(std::string_view& in) {
-    const auto lead = static_cast<unsigned char>(in[0]);
-    struct Form {
-        unsigned char mask, value;
-        std::size_t length;
-        char32_t minimum;
-    };
-    constexpr std::array<Form, 4> kForms = {{{0x80, 0x00, 1, 0},
-                                             {0xE0, 0xC0, 2, 0x80},
-                                             {0xF0, 0xE0, 3, 0x800},
-                                             {0xF8, 0xF0, 4, 0x10000}}};
-    for (const Form& form : kForms) {
-        if ((lead & form.mask) != form.value) continue;
-        if (in.size() < form.length) return std::nullopt;
-        char32_t c = lead & static_cast<unsigned char>(~form.mask);
-        for (std::size_t i = 1; i < form.length; ++i) {
-            const auto next = static_cast<unsigned char>(in[i]);
-            if ((next & 0xC0) != 0x80) return std::nullopt;
-            c = (c << 6) | (next & 0x3F);
-        }
-        if (c < form.minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return std::nullopt;
-        in.remove_prefix(form.length);
-        return c;
-    }
-    return std::nullopt;
+    const utf8::Decoded d = utf8::decode(in);
+    if (d.kind != utf8::Decoded::Kind::Character) return std::nullopt;
+    in.remove_prefix(d.length);
+    return d.codePoint;
 }
 
 namespace {

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <memory>
+#include <string_view>
 
 #include "console/cp437.h"
+#include "console/utf8.h"
 
 namespace lumavorn {
 namespace {
@@ -70,17 +72,13 @@ void readPsf1Table(std::span<const std::uint8_t> table, PsfFont& font) {
     }
 }
 
-// One UTF-8 code point at table[at]; its length in used, 0 when malformed.
+// The UTF-8 character at table[at]; its length in used, 0 when malformed
+// or cut off by the end of the table.
 char32_t decodeUtf8(std::span<const std::uint8_t> table, std::size_t at, std::size_t& used) {
-    const std::uint8_t lead = table[at];
-    used = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
-    if (used == 0 || at + used > table.size()) {
-        used = 0;
-        return 0;
-    }
-    char32_t value = used == 1 ? lead : lead & (0x3F >> (used - 1));
-    for (std::size_t i = 1; i < used; ++i) value = (value << 6) | (table[at + i] & 0x3F);
-    return value;
+    const utf8::Decoded d = utf8::decode(
+        std::string_view(reinterpret_cast<const char*>(table.data()) + at, table.size() - at));
+    used = d.kind == utf8::Decoded::Kind::Character ? d.length : 0;
+    return d.codePoint;
 }
 
 // PSF 2 table: per glyph, UTF-8 code points up to FFh; FEh starts sequences.

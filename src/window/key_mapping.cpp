@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "console/cp437.h"
+#include "console/utf8.h"
 
 namespace lumavorn {
 namespace {
@@ -26,16 +27,6 @@ UsbUsage usageOf(SDL_Scancode scancode) {
 
 bool isAsciiLetter(SDL_Keycode sym) {
     return sym >= 'a' && sym <= 'z';
-}
-
-// The first code point of UTF-8 text; its length in used.
-char32_t firstCodePoint(std::string_view utf8, std::size_t& used) {
-    const auto lead = static_cast<unsigned char>(utf8[0]);
-    used = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-    if (used > utf8.size()) used = utf8.size();
-    char32_t value = used == 1 ? lead : lead & (0x3F >> (used - 1));
-    for (std::size_t i = 1; i < used; ++i) value = (value << 6) | (utf8[i] & 0x3F);
-    return value;
 }
 
 // The byte of a typed character; a glyph that shares its byte with a
@@ -120,9 +111,11 @@ void KeyEventJoiner::keyUp(SDL_Scancode scancode, std::uint16_t mod) {
 
 void KeyEventJoiner::text(std::string_view utf8, std::uint16_t mod) {
     while (!utf8.empty()) {
-        std::size_t used = 0;
-        const int code = cp437Code(firstCodePoint(utf8, used));
-        utf8.remove_prefix(used);
+        // Malformed or cut-off text types nothing.
+        using Decoded = lumavorn::utf8::Decoded;
+        const Decoded d = lumavorn::utf8::decode(utf8);
+        const int code = d.kind == Decoded::Kind::Character ? cp437Code(d.codePoint) : -1;
+        utf8.remove_prefix(d.length > 0 ? d.length : utf8.size());
         if (waiting_) {
             // The character the layout typed with the key that just went down.
             if (textIsTyped(waiting_->down, code)) {
