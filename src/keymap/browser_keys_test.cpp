@@ -122,6 +122,8 @@ INSTANTIATE_TEST_SUITE_P(
         BrowserCase{"KeylessCharacter", "", "\xC3\xA9", kNone, press(0x00, 0x82, 0x00)},
         BrowserCase{"KeylessNotInCp437", "", "\xE2\x82\xAC", kNone, std::nullopt},
         BrowserCase{"KeylessName", "", "Process", kNone, std::nullopt},
+        // Malformed text is not a character: an overlong 'i'.
+        BrowserCase{"KeylessOverlong", "", "\xC1\xA9", kNone, std::nullopt},
         BrowserCase{"UnidentifiedCharacter", "Unidentified", "\xC3\xAA", kNone,
                     press(0x00, 0x88, 0x00)},
         BrowserCase{"UnknownCodeCharacter", "Lang1", "'", kNone, press(0x00, '\'', 0x00)},

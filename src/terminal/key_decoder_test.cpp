@@ -400,6 +400,22 @@ TEST(KeyDecoderMalformed, DroppedAndTheNextKeyStillDecodes) {
     });
 }
 
+// A start that no character can have (overlong, surrogate, past 10FFFFh)
+// is dropped at once; only a start that may still be a character waits.
+TEST(KeyDecoderMalformed, ImpossibleUtf8StartIsNotKept) {
+    for (const std::string& bytes : {"\xe0\x80"s, "\xed\xa0"s, "\xf0\x8f"s, "\xf4\x90\x80"s}) {
+        KeyDecoder decoder;
+        EXPECT_TRUE(decoder.feed(bytes).empty());
+        EXPECT_EQ(decoder.bufferedBytes(), 0u) << testing::PrintToString(bytes);
+    }
+    KeyDecoder decoder;
+    EXPECT_TRUE(decoder.feed("\xe2\x82").empty());
+    EXPECT_EQ(decoder.bufferedBytes(), 2u);
+    EXPECT_EQ(keysOf(decoder.feed("\xac")),
+              std::vector<KeyPress>{});  // the euro: not in code page 437
+    EXPECT_EQ(decoder.bufferedBytes(), 0u);
+}
+
 TEST(KeyDecoderMalformed, OverlongSequenceIsSkippedAsItStreams) {
     KeyDecoder decoder;
     decoder.feed("\x1b[");

@@ -121,6 +121,21 @@ TEST(PsfTest, BothVersionsMapEveryListedCodePointButNotSequences) {
     }
 }
 
+// A malformed code point (here an overlong 'A') ends the table: what
+// follows it cannot be trusted, so nothing past it is mapped.
+TEST(PsfTest, Psf2TableStopsAtMalformedUtf8) {
+    Bytes file = psf2({{{'B'}, {}}, {{'A'}, {}}, {{'C'}, {}}});
+    ASSERT_EQ(file.size() - 6, 32u + 3 * 16);  // the table: B FFh A FFh C FFh
+    file[file.size() - 4] = 0xC1;
+    file.insert(file.end() - 3, 0x81);  // A becomes C1h 81h
+    std::string why;
+    const auto font = parsePsf(file, why);
+    ASSERT_TRUE(font.has_value()) << why;
+    EXPECT_EQ(font->glyphOf.at('B'), 0u);
+    EXPECT_EQ(font->glyphOf.count('A'), 0u);
+    EXPECT_EQ(font->glyphOf.count('C'), 0u);
+}
+
 TEST(PsfTest, RefusesWhatIsNotAUsablePsfFont) {
     const Bytes good1 = psf1({{{'A'}, {}}});
     const Bytes good2 = psf2({{{'A'}, {}}});

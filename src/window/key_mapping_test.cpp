@@ -187,6 +187,14 @@ TEST(KeyEventJoinerTest, ComposedTextIsTypedWithoutAKey) {
               (std::vector<KeyPress>{press(0x1A, -1, 0), press(0x12, 0x88, 0), press(0, 0x81, 0)}));
 }
 
+TEST(KeyEventJoinerTest, MalformedTextTypesNothing) {
+    KeyEventJoiner joiner;
+    joiner.text("\xC1\xA9", 0);           // an overlong 'i'
+    joiner.text("\xE0\x81\x81x\xC3", 0);  // an overlong 'A', then x, then a cut-off character
+    joiner.text("\xC3\xA9", 0);           // what follows still types
+    EXPECT_EQ(pressesOf(joiner), (std::vector<KeyPress>{press(0, 'x', 0), press(0, 0x82, 0)}));
+}
+
 TEST(KeyEventJoinerTest, AltWithKeypadDigitsTypesThatCodeWhenAltGoesUp) {
     KeyEventJoiner joiner;
     joiner.keyDown(us(SDL_SCANCODE_LALT, kLAlt));
