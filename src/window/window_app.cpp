@@ -15,6 +15,7 @@
 #include "window/key_mapping.h"
 #include "window/sdl_window.h"
 #include "window/window_sink.h"
+#include "window/window_test_driver.h"
 
 namespace lumavorn {
 namespace {

@@ -2,47 +2,18 @@
 // lumavorn-window: the game in a desktop window. SDL's event loop runs on the
 // calling thread; the game flow runs on a second one, exactly as on a
 // terminal, with the window as its screen and keyboard.
-#include <SDL_keyboard.h>
-
 #include <chrono>
-#include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <optional>
-#include <string_view>
 #include <vector>
 
-#include "console/screen.h"
 #include "platform/local_time.h"
 #include "vga/font_files.h"
-#include "vga/raster.h"
 
 namespace lumavorn {
 
-// How a test drives the running window from a thread of its own: keys go in
-// as SDL events, the screen comes out as the console presented it and as the
-// window shows it.
-class WindowControl {
-  public:
-    virtual ~WindowControl() = default;
-    // Key down (with the layout's text, if any) and up, as SDL reports a key.
-    virtual void pressKey(SDL_Scancode scancode, std::uint16_t mod, std::string_view text = {}) = 0;
-    virtual std::optional<Screen> waitForScreen(const std::function<bool(const Screen&)>& test,
-                                                std::chrono::milliseconds timeout) = 0;
-    virtual Screen screen() = 0;
-    virtual int bellsRung() = 0;
-    // The window's pixels and where the picture sits in them.
-    struct Capture {
-        FrameImage pixels;
-        Placement placement;
-    };
-    virtual std::optional<Capture> capture(std::chrono::milliseconds timeout) = 0;
-    virtual void resize(int width, int height) = 0;
-    // Whether the game flow has ended (by itself) within the timeout.
-    virtual bool waitForGameEnd(std::chrono::milliseconds timeout) = 0;
-    // As if the player closed the window.
-    virtual void close() = 0;
-};
+// The tests' handle on a running window (window/window_test_driver.h).
+class WindowControl;
 
 struct WindowGameOptions {
     std::filesystem::path bankFolder;  // empty: the current directory

@@ -27,6 +27,7 @@
 #include "vga/palette.h"
 #include "vga/raster.h"
 #include "window/window_app.h"
+#include "window/window_test_driver.h"
 
 namespace lumavorn::testing {
 

@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# scripts/check-layers on a copy of src/ and web/: it passes on the tree as it
+# is, and fails, naming the file, for each include planted against the layers
+# (one per copy, so each one is caught by itself).
+set -euo pipefail
+root="$(cd "$(dirname "$0")/../.." && pwd)"
+check="$root/scripts/check-layers"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAIL: $1"; failures=$((failures + 1)); }
+
+fresh_copy() {
+    rm -rf "$work/tree"
+    mkdir -p "$work/tree"
+    cp -R "$root/src" "$root/web" "$work/tree/"
+}
+
+fresh_copy
+if "$check" "$work/tree" >"$work/out" 2>&1; then
+    echo "ok: the tree as it is passes"
+else
+    fail "the tree as it is fails:"
+    cat "$work/out"
+fi
+
+# file to plant in | the include | what the complaint must name besides the file
+plants=(
+    'src/terminal/key_decoder.cpp|#include "game/run_game.h"|game/'
+    'src/console/text_console.cpp|#include <zlib.h>|<zlib.h>'
+    'src/vga/raster.cpp|#include "window/window_sink.h"|window/'
+    'src/sound/mml_parser.h|#include <SDL.h>|<SDL.h>'
+    'src/state/game_state.h|#include "bank/question_bank.h"|bank/'
+    'src/keymap/pc_keyboard.cpp|#include <termios.h>|<termios.h>'
+    'src/launch/front_door.cpp|#include "terminal/key_decoder.h"|terminal/'
+    'web/web_session.cpp|#include "window/window_app.h"|window/'
+    'src/main.cpp|#include "window/window_app.h"|window/'
+    'src/game/title.cpp|#include "support/console.h"|support/'
+)
+for plant in "${plants[@]}"; do
+    IFS='|' read -r file include named <<<"$plant"
+    fresh_copy
+    [ -e "$work/tree/$file" ] || { fail "$file is gone: choose another file to plant in"; continue; }
+    printf '%s\n' "$include" >>"$work/tree/$file"
+    if "$check" "$work/tree" >"$work/out" 2>&1; then
+        fail "$include in $file passed"
+    elif ! grep -F "$file:" "$work/out" | grep -qF "$named"; then
+        fail "$include in $file failed without naming the file and $named:"
+        cat "$work/out"
+    else
+        echo "ok: $include in $file is caught"
+    fi
+done
+
+# A folder with code that the script does not know is an error too.
+fresh_copy
+mkdir "$work/tree/src/newcomer"
+printf '#include "console/screen.h"\n' >"$work/tree/src/newcomer/thing.h"
+if "$check" "$work/tree" >"$work/out" 2>&1 || ! grep -qF "src/newcomer/" "$work/out"; then
+    fail "a folder without edges passed"
+else
+    echo "ok: a folder without edges is caught"
+fi
+
+[ "$failures" = 0 ] || { echo "$failures failure(s)"; exit 1; }
+echo "every check passed"
