@@ -3,6 +3,7 @@
 // and the bank tool share, so they all agree on what is a character.
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace lumavorn::utf8 {
@@ -31,5 +32,24 @@ Decoded decode(std::string_view text);
 // The one character that is all of text; nothing when text is empty, more
 // than one character or not UTF-8.
 std::optional<char32_t> single(std::string_view text);
+
+// Appends code point c (at most 10FFFFh) to out as UTF-8.
+inline void append(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
 
 }  // namespace lumavorn::utf8

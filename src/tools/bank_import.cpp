@@ -15,6 +15,7 @@
 #include <unordered_map>
 
 #include "console/cp437.h"
+#include "console/utf8.h"
 #include "tools/bank_lint.h"
 #include "tools/bank_source.h"
 #include "tools/safe_files.h"
@@ -32,24 +33,6 @@ constexpr std::size_t kLongestAnswer = kAnswerBytes - 2;
 constexpr char32_t kReplacementCharacter = 0xFFFD;
 
 // ---- decoding the file ----
-
-void appendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
 
 std::string byteName(unsigned char b) {
     char name[8];
@@ -78,9 +61,9 @@ DecodedText decodeUtf16(std::string_view bytes, bool littleEndian) {
             c = kReplacementCharacter;
             ++invalid;
         }
-        appendUtf8(decoded.utf8, c);
+        utf8::append(decoded.utf8, c);
     }
-    if (bytes.size() % 2 != 0) appendUtf8(decoded.utf8, kReplacementCharacter);
+    if (bytes.size() % 2 != 0) utf8::append(decoded.utf8, kReplacementCharacter);
     if (invalid > 0) {
         decoded.notes.push_back(std::to_string(invalid) +
                                 (invalid == 1 ? " piece that is" : " pieces that are") +
@@ -114,7 +97,7 @@ std::string fromWindows1252(std::string_view bytes) {
     text.reserve(bytes.size() + bytes.size() / 2);
     for (const char byte : bytes) {
         const auto b = static_cast<unsigned char>(byte);
-        appendUtf8(text, b >= 0x80 && b < 0xA0 ? kWindows1252High[b - 0x80] : char32_t{b});
+        utf8::append(text, b >= 0x80 && b < 0xA0 ? kWindows1252High[b - 0x80] : char32_t{b});
     }
     return text;
 }
