@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# scripts/check-layers on a copy of src/ and web/: it passes on the tree as it
+# scripts/check-layers on a copy of src/: it passes on the tree as it
 # is, and fails, naming the file, for each include planted against the layers
 # (one per copy, so each one is caught by itself).
 set -euo pipefail
@@ -13,7 +13,7 @@ fail() { echo "FAIL: $1"; failures=$((failures + 1)); }
 fresh_copy() {
     rm -rf "$work/tree"
     mkdir -p "$work/tree"
-    cp -R "$root/src" "$root/web" "$work/tree/"
+    cp -R "$root/src" "$work/tree/"
 }
 
 fresh_copy
@@ -26,16 +26,18 @@ fi
 
 # file to plant in | the include | what the complaint must name besides the file
 plants=(
-    'src/terminal/key_decoder.cpp|#include "game/run_game.h"|game/'
-    'src/console/text_console.cpp|#include <zlib.h>|<zlib.h>'
-    'src/vga/raster.cpp|#include "window/window_sink.h"|window/'
-    'src/sound/mml_parser.h|#include <SDL.h>|<SDL.h>'
-    'src/state/game_state.h|#include "bank/question_bank.h"|bank/'
-    'src/keymap/pc_keyboard.cpp|#include <termios.h>|<termios.h>'
-    'src/launch/front_door.cpp|#include "terminal/key_decoder.h"|terminal/'
-    'web/web_session.cpp|#include "window/window_app.h"|window/'
-    'src/main.cpp|#include "window/window_app.h"|window/'
-    'src/game/title.cpp|#include "support/console.h"|support/'
+    'src/adapters/terminal/key_decoder.cpp|#include "game/run_game.h"|game/'
+    'src/model/console/text_console.cpp|#include <zlib.h>|<zlib.h>'
+    'src/adapters/vga/raster.cpp|#include "window/window_sink.h"|window/'
+    'src/model/sound/mml_parser.h|#include <SDL.h>|<SDL.h>'
+    'src/model/state/game_state.h|#include "bank/question_bank.h"|bank/'
+    'src/adapters/keymap/pc_keyboard.cpp|#include <termios.h>|<termios.h>'
+    'src/frontends/launch/front_door.cpp|#include "terminal/key_decoder.h"|terminal/'
+    'src/frontends/web/web_session.cpp|#include "window/window_app.h"|window/'
+    'src/frontends/terminal/main.cpp|#include "window/window_app.h"|window/'
+    'src/model/game/title.cpp|#include "support/console.h"|support/'
+    'src/model/bank/question_picker.cpp|#include "flow/game_context.h"|flow/'
+    'src/adapters/vga/glyph_font.cpp|#include <zlib.h>|<zlib.h>'
 )
 for plant in "${plants[@]}"; do
     IFS='|' read -r file include named <<<"$plant"
@@ -54,9 +56,9 @@ done
 
 # A folder with code that the script does not know is an error too.
 fresh_copy
-mkdir "$work/tree/src/newcomer"
-printf '#include "console/screen.h"\n' >"$work/tree/src/newcomer/thing.h"
-if "$check" "$work/tree" >"$work/out" 2>&1 || ! grep -qF "src/newcomer/" "$work/out"; then
+mkdir "$work/tree/src/model/newcomer"
+printf '#include "console/screen.h"\n' >"$work/tree/src/model/newcomer/thing.h"
+if "$check" "$work/tree" >"$work/out" 2>&1 || ! grep -qF "src/model/newcomer/" "$work/out"; then
     fail "a folder without edges passed"
 else
     echo "ok: a folder without edges is caught"

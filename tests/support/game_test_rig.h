@@ -21,13 +21,13 @@
 
 #include "bank/question_bank.h"
 #include "bank/random_generator.h"
+#include "flow/game_context.h"
 #include "game/game_assembly.h"
 #include "game/run_game.h"
 #include "sound/music_player.h"
 #include "sound/note_queue.h"
 #include "sound/offline_host.h"
 #include "sound/playback_engine.h"
-#include "state/game_context.h"
 #include "support/bank_folder.h"
 #include "support/console.h"
 

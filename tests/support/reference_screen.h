@@ -105,10 +105,15 @@ inline std::optional<ReferenceScreen> parseReference(std::string_view text, std:
     return screen;
 }
 
-// tests/reference, found beside this header; LUMAVORN_REFERENCE_DIR overrides it.
+// tests/reference in the source tree (beside this header where the build does
+// not say where the tree is); LUMAVORN_REFERENCE_DIR overrides it.
 inline std::filesystem::path referenceFolder() {
     if (const char* dir = std::getenv("LUMAVORN_REFERENCE_DIR"); dir && *dir) return dir;
+#ifdef LUMAVORN_SOURCE_DIR
+    return std::filesystem::path(LUMAVORN_SOURCE_DIR) / "tests" / "reference";
+#else
     return std::filesystem::path(__FILE__).parent_path().parent_path() / "reference";
+#endif
 }
 
 inline std::filesystem::path referencePath(std::string_view name) {

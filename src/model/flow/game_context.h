@@ -2,20 +2,18 @@
 // What the steps of a game work with: the console, the music player, the
 // question bank, the random generator and the game state, plus the two
 // things that differ between a real run and a test: the frame pacing of the
-// title and the time of day. The services are only named here; the steps
-// that use them include their headers.
+// title and the time of day.
 #include <functional>
 
+#include "bank/question_bank.h"
+#include "bank/random_generator.h"
 #include "console/text_console.h"
+#include "sound/music_player.h"
 #include "state/frame_pacer.h"
 #include "state/game_state.h"
 #include "state/time_of_day.h"
 
 namespace lumavorn {
-
-class MusicPlayer;
-class QuestionBank;
-class RandomGenerator;
 
 struct GameContext {
     TextConsole& console;

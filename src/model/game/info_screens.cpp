@@ -4,10 +4,11 @@
 
 #include "bank/question_bank.h"
 #include "bank/question_picker.h"
+#include "flow/await_key.h"
+#include "flow/empty_lines.h"
 #include "game/texts.h"
 #include "sound/music_player.h"
 #include "sound/tunes.h"
-#include "state/flow_steps.h"
 
 namespace lumavorn {
 namespace {

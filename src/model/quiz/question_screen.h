@@ -1,7 +1,7 @@
 #pragma once
 // One question on the screen: its text, the answer entry, the judging with
 // its cue, the acceptable answers and the reply that goes on or ends.
-#include "state/game_context.h"
+#include "flow/game_context.h"
 
 namespace lumavorn {
 

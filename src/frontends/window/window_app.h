@@ -7,8 +7,8 @@
 #include <functional>
 #include <vector>
 
+#include "fonts/font_files.h"
 #include "platform/local_time.h"
-#include "vga/font_files.h"
 
 namespace lumavorn {
 

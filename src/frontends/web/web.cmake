@@ -1,22 +1,14 @@
 # The web page: the model compiled to WebAssembly with emscripten, the page's
-# front end (web/), and the page's own files. Configured by scripts/build-web.
+# front end (src/frontends/web/), and the page's own files. Configured by scripts/build-web.
 option(LUMAVORN_WEB_TEST_HOOKS "Let the page's tests read the screen and fix the clock" OFF)
 set(LUMAVORN_FONT_SOURCE "" CACHE FILEPATH "The glyph table made by lumavorn-font-source")
 if(NOT EXISTS "${LUMAVORN_FONT_SOURCE}")
     message(FATAL_ERROR "LUMAVORN_FONT_SOURCE must name the glyph table (scripts/build-web makes it)")
 endif()
 
-lumavorn_module(platform DEPS lv_state)
-lumavorn_module(keymap DEPS lv_console)
-# The raster alone: the page gets its glyphs as a table, not from font files.
-add_library(lv_vga STATIC src/vga/raster.cpp src/vga/glyph_font.cpp)
-target_include_directories(lv_vga PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/src)
-target_link_libraries(lv_vga PUBLIC lv_console)
-
-add_executable(lumavorn-web web/web_main.cpp web/web_session.cpp ${LUMAVORN_FONT_SOURCE})
+add_executable(lumavorn-web src/frontends/web/web_main.cpp ${LUMAVORN_FONT_SOURCE})
 set_target_properties(lumavorn-web PROPERTIES OUTPUT_NAME lumavorn SUFFIX .js)
-target_include_directories(lumavorn-web PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-target_link_libraries(lumavorn-web PRIVATE lv_game lv_platform lv_keymap lv_vga)
+target_link_libraries(lumavorn-web PRIVATE lv_web lv_keymap)
 if(LUMAVORN_WEB_TEST_HOOKS)
     # The hooks write the screen with the test kit's reference format.
     target_compile_definitions(lumavorn-web PRIVATE LUMAVORN_WEB_TEST_HOOKS)
@@ -40,7 +32,7 @@ foreach(file index.html lumavorn-page.js lumavorn-window.svg lumavorn.webmanifes
     if(file STREQUAL lumavorn-window.svg)
         set(from ${CMAKE_CURRENT_SOURCE_DIR}/data/${file})
     else()
-        set(from ${CMAKE_CURRENT_SOURCE_DIR}/web/page/${file})
+        set(from ${CMAKE_CURRENT_SOURCE_DIR}/src/frontends/web/page/${file})
     endif()
     configure_file(${from} ${CMAKE_BINARY_DIR}/${file} COPYONLY)
 endforeach()

@@ -1,5 +1,5 @@
 #pragma once
-// Small steps shared by the screens of the game flow.
+// awaitKey: the wait for any key that every screen of the flow ends with.
 #include <string>
 
 #include "console/text_console.h"
@@ -14,10 +14,6 @@ inline std::string awaitKey(TextConsole& console) {
         if (!key.empty()) return key;
         console.waitForKeyboard();
     }
-}
-
-inline void writeEmptyLines(TextConsole& console, int count) {
-    for (int i = 0; i < count; ++i) console.writeLine("");
 }
 
 }  // namespace lumavorn

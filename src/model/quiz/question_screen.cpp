@@ -3,11 +3,11 @@
 #include "bank/question_bank.h"
 #include "bank/question_picker.h"
 #include "console/rounding.h"
+#include "flow/empty_lines.h"
 #include "quiz/judging.h"
 #include "quiz/quiz_texts.h"
 #include "sound/music_player.h"
 #include "sound/tunes.h"
-#include "state/flow_steps.h"
 
 namespace lumavorn {
 namespace {

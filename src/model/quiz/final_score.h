@@ -1,6 +1,6 @@
 #pragma once
 // The end screen: the score, its verdict, the coda and the last prompt.
-#include "state/game_context.h"
+#include "flow/game_context.h"
 
 namespace lumavorn {
 

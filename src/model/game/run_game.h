@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "state/game_context.h"
+#include "flow/game_context.h"
 
 namespace lumavorn {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "vga/font_files.h"
+#include "fonts/font_files.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The page around the game: the canvas that shows the PC text screen and its
 // text mirror, the keyboard (hardware, on-screen and input methods) and the
 // touch keys, the sound output, the player's own bank, and a new game after
-// each end. The game itself is lumavorn.wasm (web/web_main.cpp).
+// each end. The game itself is lumavorn.wasm (src/frontends/web/web_main.cpp).
 "use strict";
 
 const lumavornPage = (() => {

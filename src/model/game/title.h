@@ -1,6 +1,6 @@
 #pragma once
 // The animated title that builds the game's name on the screen.
-#include "state/game_context.h"
+#include "flow/game_context.h"
 
 namespace lumavorn {
 

@@ -11,9 +11,9 @@
 #include "bank/question_bank.h"
 #include "bank/random_generator.h"
 #include "console/text_console.h"
+#include "flow/game_context.h"
 #include "game/run_game.h"
 #include "sound/music_player.h"
-#include "state/game_context.h"
 
 namespace lumavorn {
 

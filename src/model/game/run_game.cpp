@@ -13,7 +13,6 @@
 #include "quiz/question_screen.h"
 #include "sound/music_player.h"
 #include "sound/tunes.h"
-#include "state/flow_steps.h"
 
 namespace lumavorn {
 namespace {

@@ -1,4 +1,4 @@
-#include "vga/font_files.h"
+#include "fonts/font_files.h"
 
 #include <zlib.h>
 

@@ -1,7 +1,7 @@
 #include "game/title.h"
 
+#include "flow/await_key.h"
 #include "game/texts.h"
-#include "state/flow_steps.h"
 
 namespace lumavorn {
 namespace {

@@ -2,7 +2,7 @@
 // The information screens between the title and the quiz: the notes on the
 // music and the sound key, the credits with the theme, the appeal and the
 // instructions.
-#include "state/game_context.h"
+#include "flow/game_context.h"
 
 namespace lumavorn {
 

@@ -2,11 +2,11 @@
 
 #include "bank/question_bank.h"
 #include "bank/question_picker.h"
+#include "flow/empty_lines.h"
 #include "quiz/quiz_texts.h"
 #include "quiz/verdict.h"
 #include "sound/music_player.h"
 #include "sound/tunes.h"
-#include "state/flow_steps.h"
 
 namespace lumavorn {
 void finishGame(GameContext& context, EndPath kind) {

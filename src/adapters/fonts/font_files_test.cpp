@@ -1,7 +1,7 @@
 // Console fonts in both PSF versions, gzip-compressed or not, put together
 // into the code page 437 set through their Unicode tables.
+#include "fonts/font_files.h"
 #include "vga/glyph_font.h"
-#include "vga/font_files.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
