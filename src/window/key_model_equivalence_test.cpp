@@ -30,7 +30,8 @@ namespace {
 std::optional<char> usTyped(const PcKey& key, const HeldKeys& held) {
     switch (key.kind) {
         case KeyKind::Letter:
-            return held.shift != held.capsLock ? static_cast<char>(key.plain - 'a' + 'A') : key.plain;
+            return held.shift != held.capsLock ? static_cast<char>(key.plain - 'a' + 'A')
+                                               : key.plain;
         case KeyKind::Symbol:
             return held.shift ? key.shifted : key.plain;
         case KeyKind::Keypad:
@@ -59,8 +60,8 @@ std::string_view browserCodeOf(UsbUsage usage) {
 std::string browserKeyOf(const PcKey& key, const HeldKeys& held) {
     if (const auto typed = usTyped(key, held)) return std::string(1, *typed);
     constexpr std::array<std::string_view, 10> kKeypadNames = {
-        "Insert", "End", "ArrowDown", "PageDown", "ArrowLeft",
-        "Clear",  "ArrowRight", "Home", "ArrowUp", "PageUp"};
+        "Insert", "End",        "ArrowDown", "PageDown", "ArrowLeft",
+        "Clear",  "ArrowRight", "Home",      "ArrowUp",  "PageUp"};
     if (const auto digit = keypadDigit(key.usage)) return std::string(kKeypadNames[*digit]);
     if (key.usage == usb::KeypadPoint) return "Delete";
     if (key.usage == usb::KeypadEnter) return "Enter";
@@ -234,8 +235,8 @@ std::optional<std::string> legacyBytes(const PcKey& key, const Naming& naming,
             if (!held.ctrl) return alt + (held.shift ? key.shifted : key.plain);
             const int code = usCtrlCode(key.plain);
             // Ctrl+H, I, M and [ send Backspace's, Tab's, Enter's and Esc's bytes.
-            const bool own = code >= 1 && code <= 31 && code != 8 && code != 9 && code != 13 &&
-                             code != 27;
+            const bool own =
+                code >= 1 && code <= 31 && code != 8 && code != 9 && code != 13 && code != 27;
             if (held.shift || !own) return std::nullopt;
             return alt + static_cast<char>(code);
         }
@@ -244,7 +245,7 @@ std::optional<std::string> legacyBytes(const PcKey& key, const Naming& naming,
                    "~";
         case Form::Letter: {
             const bool functionKey = naming.number >= 'P' && naming.number <= 'S';
-            const std::string start = m > 1 ? kCsi + "1;" + std::to_string(m)
+            const std::string start = m > 1         ? kCsi + "1;" + std::to_string(m)
                                       : functionKey ? kSs3
                                                     : kCsi;
             return start + static_cast<char>(naming.number);
@@ -258,10 +259,14 @@ std::optional<std::string> legacyBytes(const PcKey& key, const Naming& naming,
         bool altToo;
     };
     const Legacy legacy[] = {
-        {usb::Enter, "\r", true},           {usb::Tab, "\t", true},
-        {usb::Backspace, "\x7f", true},     {usb::Esc, "\x1b", false},
-        {usb::KeypadEnter, kSs3 + "M", false}, {usb::KeypadStar, kSs3 + "j", false},
-        {usb::KeypadPlus, kSs3 + "k", false},  {usb::KeypadMinus, kSs3 + "m", false},
+        {usb::Enter, "\r", true},
+        {usb::Tab, "\t", true},
+        {usb::Backspace, "\x7f", true},
+        {usb::Esc, "\x1b", false},
+        {usb::KeypadEnter, kSs3 + "M", false},
+        {usb::KeypadStar, kSs3 + "j", false},
+        {usb::KeypadPlus, kSs3 + "k", false},
+        {usb::KeypadMinus, kSs3 + "m", false},
         {usb::KeypadSlash, kSs3 + "o", false},
     };
     if (key.usage == usb::Tab && held.shift && !held.ctrl && !held.alt) return kCsi + "Z";
