@@ -199,7 +199,8 @@ int kittyModifiers(const HeldKeys& held) {
 const std::string kCsi = "\x1b[", kSs3 = "\x1bO";
 
 // What a kitty-protocol terminal sends for the key (flags 1+2+8, and with
-// `withText` flag 16 too: the text a key types without Ctrl or Alt).
+// `withText` flag 16 too: the character of the key's text, sent here even with
+// Ctrl or Alt, where the PC's own rules must still decide).
 std::string kittyBytes(const PcKey& key, const Naming& naming, const HeldKeys& held,
                        bool withText) {
     const std::string m = std::to_string(kittyModifiers(held));
@@ -214,7 +215,7 @@ std::string kittyBytes(const PcKey& key, const Naming& naming, const HeldKeys& h
             return kCsi + "1;" + m + static_cast<char>(naming.number);
     }
     const std::optional<char> typed = usTyped(key, held);
-    if (withText && typed && !held.ctrl && !held.alt) {
+    if (withText && typed) {
         return kCsi + number + ";" + m + ";" + std::to_string(int{*typed}) + "u";
     }
     return kCsi + number + ";" + m + "u";
