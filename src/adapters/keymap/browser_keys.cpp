@@ -268,9 +268,7 @@ bool browserKeepsKey(std::string_view code, std::string_view key, const HeldKeys
     if (is({usb::F4, usb::F5, usb::F6, usb::F7, usb::F8, usb::F9, usb::F10, usb::F11, usb::F12})) {
         return true;
     }
-    const PcKey* pcKey = findPcKey(*usage);
-    if (pcKey == nullptr) return true;
-    return !pcKeyPress(*usage, static_cast<unsigned char>(pcKey->plain), pc).has_value();
+    return !pcKeyPress(*usage, pc).has_value();
 }
 
 }  // namespace lumavorn

@@ -255,6 +255,23 @@ std::optional<KeyPress> pcKeyPress(UsbUsage usage, char32_t layoutChar, const He
     return KeyPress{makeCode, characterOf(*key, layoutChar, held), modifierByte(held, extended)};
 }
 
+std::optional<KeyPress> pcKeyPress(UsbUsage usage, const HeldKeys& held) {
+    const PcKey* key = findPcKey(usage);
+    if (key == nullptr) return std::nullopt;
+    return pcKeyPress(usage, static_cast<unsigned char>(key->plain), held);
+}
+
+std::optional<UsKeyTyping> usKeyTyping(char c) {
+    // The first key in the table that types c: the backslash key before the
+    // two ISO keys that type the same.
+    for (const PcKey& key : kPcKeys) {
+        if (key.kind != KeyKind::Letter && key.kind != KeyKind::Symbol) continue;
+        if (key.plain == c) return UsKeyTyping{key.usage, false};
+        if (key.shifted == c) return UsKeyTyping{key.usage, true};
+    }
+    return std::nullopt;
+}
+
 std::optional<int> keypadDigit(UsbUsage usage) {
     const PcKey* key = findPcKey(usage);
     if (key == nullptr || key->kind != KeyKind::Keypad || key->plain == '.') return std::nullopt;

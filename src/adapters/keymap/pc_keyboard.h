@@ -1,9 +1,10 @@
 #pragma once
-// The PC keyboard as every graphical front end sees it: each physical key by
+// The PC keyboard as every front end sees it: each physical key by
 // its USB usage (the id SDL's scan codes and the browser's KeyboardEvent.code
 // names both stand for), with its set-1 make code, the E0h prefix, and what it
 // types on the US layout; and the rules by which the held modifiers and locks
-// turn a key going down into the PC's key press. Pure.
+// turn a key going down into the PC's key press: the one table the window,
+// the web page and the terminal's key decoder all hand their keys to. Pure.
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -110,6 +111,18 @@ KeyPress breakPress(const HeldKeys& held);
 // layout's text can tell what it types. Without a layout, pass the key's US
 // `plain` character.
 std::optional<KeyPress> pcKeyPress(UsbUsage usage, char32_t layoutChar, const HeldKeys& held);
+
+// The same on the US layout, where each key types its `plain` and `shifted`
+// characters: the terminal names keys by what they type there.
+std::optional<KeyPress> pcKeyPress(UsbUsage usage, const HeldKeys& held);
+
+// The US layout's key that types the printable ASCII character c (32..126),
+// and whether it takes Shift for it.
+struct UsKeyTyping {
+    UsbUsage usage = 0;
+    bool shift = false;
+};
+std::optional<UsKeyTyping> usKeyTyping(char c);
 
 // The digit of a keypad digit key (for Alt with keypad digits), or nullopt.
 std::optional<int> keypadDigit(UsbUsage usage);

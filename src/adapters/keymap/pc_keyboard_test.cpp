@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 
 namespace lumavorn {
@@ -48,6 +49,30 @@ TEST(KeypadDigitTest, OnlyTheKeypadsDigitKeys) {
     EXPECT_EQ(keypadDigit(usb::KeypadPoint), std::nullopt);
     EXPECT_EQ(keypadDigit(usb::KeypadPlus), std::nullopt);
     EXPECT_EQ(keypadDigit(usb::Key7), std::nullopt);
+}
+
+struct TypingCase {
+    char c;
+    std::optional<UsbUsage> usage;
+    bool shift;
+};
+
+// Space types a blank with Shift too, so no Shift for it; the backslash is
+// the US key's, not one of the two ISO keys that type it as well.
+TEST(UsKeyTypingTest, TheUsKeyAndItsShiftForEachCharacter) {
+    const TypingCase cases[] = {
+        {'a', usb::A, false},          {'A', usb::A, true},         {'1', usb::Key1, false},
+        {'!', usb::Key1, true},        {' ', usb::Space, false},    {'~', usb::Grave, true},
+        {'\\', usb::Backslash, false}, {'|', usb::Backslash, true}, {'\x7f', std::nullopt, false},
+        {'\t', std::nullopt, false},
+    };
+    for (const TypingCase& c : cases) {
+        const auto hit = usKeyTyping(c.c);
+        ASSERT_EQ(hit.has_value(), c.usage.has_value()) << int{c.c};
+        if (!hit) continue;
+        EXPECT_EQ(hit->usage, *c.usage) << c.c;
+        EXPECT_EQ(hit->shift, c.shift) << c.c;
+    }
 }
 
 }  // namespace

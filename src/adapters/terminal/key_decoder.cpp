@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <type_traits>
 
 #include "console/utf8.h"
+#include "keymap/pc_keyboard.h"
 #include "terminal/key_tables.h"
 
 namespace lumavorn {
@@ -22,45 +24,69 @@ bool isFinalByte(std::uint8_t c) {
     return c >= 0x40 && c <= 0x7E;
 }
 
-// ---- key presses ----
+// ---- keys ----
 
-KeyPress pressOf(const keys::PcKey& key, std::uint8_t modifiers) {
-    const std::uint8_t extended = (key.traits & keys::trait::Extended) ? mods::Extended : 0;
-    return KeyPress{key.scan, keys::characterOf(key, modifiers),
-                    static_cast<std::uint8_t>(modifiers | extended)};
+// A key as the terminal names it: the key of the PC keyboard by its USB usage
+// (0 for a character typed without a key), the PC modifier bits held, and the
+// character the terminal says it typed (kitty's text field, or the character
+// without a key), -1 when it says none.
+struct NamedPress {
+    UsbUsage usage = 0;
+    std::uint8_t modifiers = 0;
+    int text = -1;
+};
+
+// What decoding gives before the PC key table has its say.
+using Unit = std::variant<NamedPress, KittyFlagsReply, DeviceAttributesReply, ModeReport>;
+using Units = std::vector<Unit>;
+
+HeldKeys heldOf(std::uint8_t modifiers) {
+    return {.shift = (modifiers & mods::Shift) != 0,
+            .ctrl = (modifiers & mods::Ctrl) != 0,
+            .alt = (modifiers & mods::Alt) != 0,
+            .capsLock = (modifiers & mods::CapsLock) != 0,
+            .numLock = (modifiers & mods::NumLock) != 0};
 }
 
-// The break is scan code 46h with Ctrl; Alt is never part of it.
-KeyPress breakPress(std::uint8_t modifiers) {
-    return KeyPress{scan::ScrollLockBreak, -1,
-                    static_cast<std::uint8_t>((modifiers | mods::Ctrl) & ~mods::Alt)};
+// The PC key press of a named key: the key table's, with the terminal's own
+// text as the character where the PC types one (not with Ctrl or Alt).
+std::optional<KeyPress> pressOf(const NamedPress& named) {
+    const HeldKeys held = heldOf(named.modifiers);
+    const bool typesText = !held.ctrl && !held.alt;
+    if (named.usage == 0) return KeyPress{0, typesText ? named.text : -1, named.modifiers};
+    std::optional<KeyPress> press = pcKeyPress(named.usage, held);
+    if (press && typesText && named.text >= 0) press->charCode = named.text;
+    return press;
 }
 
-void emitKey(const keys::PcKey& key, std::uint8_t modifiers, TerminalEvents& out) {
-    const bool ctrl = (modifiers & mods::Ctrl) != 0;
-    if ((key.traits & keys::trait::BreakOnly) && !ctrl) return;
-    if ((key.traits & keys::trait::CtrlBreak) && ctrl) {
-        // Ctrl turns Pause into the grey Break key. With Alt too it is not
-        // the break; the key detector tells them apart.
-        out.push_back(pressOf(keys::kGreyBreakKey, modifiers));
-        return;
+void deliver(const Units& units, TerminalEvents& out) {
+    for (const Unit& unit : units) {
+        std::visit(
+            [&](const auto& item) {
+                if constexpr (std::is_same_v<std::decay_t<decltype(item)>, NamedPress>) {
+                    if (const auto press = pressOf(item)) out.push_back(*press);
+                } else {
+                    out.push_back(item);  // a reply
+                }
+            },
+            unit);
     }
-    out.push_back(pressOf(key, modifiers));
 }
 
-void emitNamed(const keys::NamedKey& named, std::uint8_t modifiers, TerminalEvents& out) {
-    emitKey(named.key, static_cast<std::uint8_t>(modifiers | named.impliedMods), out);
+void emitNamed(const keys::NamedKey& named, std::uint8_t modifiers, Units& out) {
+    out.push_back(
+        NamedPress{named.usage, static_cast<std::uint8_t>(modifiers | named.impliedMods)});
 }
 
 // ---- UTF-8 ----
 
 // A character typed as text; malformed bytes are dropped (the byte that
 // broke a character is decoded afresh), and a cut-off one waits (0).
-std::size_t decodeText(std::string_view in, TerminalEvents& out) {
+std::size_t decodeText(std::string_view in, Units& out) {
     const utf8::Decoded text = utf8::decode(in);
     if (text.kind == utf8::Decoded::Kind::Character) {
         if (const int byte = keys::typedByte(text.codePoint); byte >= 0) {
-            out.push_back(KeyPress{0, byte, 0});
+            out.push_back(NamedPress{0, 0, byte});
         }
     }
     return text.length;
@@ -166,7 +192,7 @@ ScanResult scanCsi(std::string_view in) {
     return {};
 }
 
-void decodeReply(const Sequence& seq, TerminalEvents& out) {
+void decodeReply(const Sequence& seq, Units& out) {
     if (seq.marker != '?') return;
     if (seq.final == 'c' && seq.intermediate == 0) {
         out.push_back(DeviceAttributesReply{});  // its parameters do not matter
@@ -188,44 +214,35 @@ struct NumberedKey {
     int text = -1;  // the character of the text field, -1 without one
 };
 
-void emitNumberedKey(const NumberedKey& report, TerminalEvents& out) {
-    const int physical = report.base >= 32 && report.base < 127 ? report.base : report.code;
-    const std::uint8_t modifiers = report.modifiers;
-    if (physical == 'c' && (modifiers & mods::Ctrl) && (modifiers & mods::Alt)) {
-        out.push_back(breakPress(modifiers));  // the break key where there is no Pause
-        return;
-    }
-    const auto key = keys::kittyKey(physical);
-    if (!key) return;
-    if (key->traits & (keys::trait::BreakOnly | keys::trait::CtrlBreak)) {
-        emitKey(*key, modifiers, out);
-        return;
-    }
-    KeyPress press = pressOf(*key, modifiers);
-    if (report.text >= 0 && !(modifiers & (mods::Ctrl | mods::Alt))) press.charCode = report.text;
-    out.push_back(press);
-}
-
 int typedByteOf(int codePoint) {
     return codePoint < 0 ? -1 : keys::typedByte(static_cast<char32_t>(codePoint));
 }
 
-void decodeKittyKey(const Params& p, TerminalEvents& out) {
+void emitNumberedKey(const NumberedKey& report, Units& out) {
+    const int physical = report.base >= 32 && report.base < 127 ? report.base : report.code;
+    if (const auto usage = keys::kittyKey(physical)) {
+        out.push_back(NamedPress{*usage, report.modifiers, report.text});
+    } else if (keys::isKittyCharacter(physical)) {
+        // A key of another layout: its character, with no US key to go by.
+        const int text = report.text >= 0 ? report.text : typedByteOf(physical);
+        out.push_back(NamedPress{0, report.modifiers, text});
+    }
+}
+
+void decodeKittyKey(const Params& p, Units& out) {
     const int code = p.get(0, 0, -1);
     if (code < 0 || !isPress(p)) return;
     if (code == 0) {  // text without a key (an input method): each character
         for (int i = 0; i < p.subCount(2); ++i) {
             const int byte = typedByteOf(p.get(2, i, -1));
-            if (byte >= 0) out.push_back(KeyPress{0, byte, 0});
+            if (byte >= 0) out.push_back(NamedPress{0, 0, byte});
         }
         return;
     }
-    const bool hasText = p.get(2, 0, -1) >= 0;
-    emitNumberedKey(
-        {code, p.get(0, 2, -1), modifiersOf(p), hasText ? typedByteOf(p.get(2, 0, -1)) : -1}, out);
+    emitNumberedKey({code, p.get(0, 2, -1), modifiersOf(p), typedByteOf(p.get(2, 0, -1))}, out);
 }
 
-void decodeTilde(const Params& p, std::uint8_t implied, TerminalEvents& out) {
+void decodeTilde(const Params& p, std::uint8_t implied, Units& out) {
     if (p.get(0, 0, -1) == 27 && p.fieldCount() == 3) {  // xterm's modifyOtherKeys
         emitNumberedKey({p.get(2, 0, -1), -1, modifiersOf(p), -1}, out);
         return;
@@ -236,12 +253,12 @@ void decodeTilde(const Params& p, std::uint8_t implied, TerminalEvents& out) {
     }
 }
 
-void decodeLetter(char final, const Params& p, TerminalEvents& out) {
+void decodeLetter(char final, const Params& p, Units& out) {
     const auto named = keys::csiFinalKey(final);
     if (named && p.get(0, 0, 1) == 1 && isPress(p)) emitNamed(*named, modifiersOf(p), out);
 }
 
-void decodeCsiSequence(const Sequence& seq, TerminalEvents& out) {
+void decodeCsiSequence(const Sequence& seq, Units& out) {
     if (seq.malformed) return;
     if (seq.marker != 0) {
         decodeReply(seq, out);
@@ -273,7 +290,7 @@ void decodeCsiSequence(const Sequence& seq, TerminalEvents& out) {
 }
 
 // The Linux console's F1..F5: ESC [ [ A..E.
-std::size_t decodeLinuxFunctionKey(std::string_view in, TerminalEvents& out) {
+std::size_t decodeLinuxFunctionKey(std::string_view in, Units& out) {
     if (in.size() < 4) return 0;
     const char letter = in[3];
     if (letter < 'A' || letter > 'E') return 3;  // the letter is decoded afresh
@@ -281,12 +298,16 @@ std::size_t decodeLinuxFunctionKey(std::string_view in, TerminalEvents& out) {
     return 4;
 }
 
-void emitAltTyped(char c, TerminalEvents& out) {
+void emitAltTyped(char c, Units& out) {
     emitNamed(*keys::typedKey(c), mods::Alt, out);
 }
 
+void emitEsc(Units& out) {
+    out.push_back(NamedPress{usb::Esc});
+}
+
 // SS3 final, with an optional modifier number before it (ESC O 5 P).
-std::size_t decodeSs3(std::string_view in, TerminalEvents& out) {
+std::size_t decodeSs3(std::string_view in, Units& out) {
     std::size_t i = 2;
     int modifier = 0;
     while (i < in.size() && i < 4 && isDigit(in[i])) modifier = modifier * 10 + (in[i++] - '0');
@@ -303,13 +324,10 @@ std::size_t decodeSs3(std::string_view in, TerminalEvents& out) {
     return i;
 }
 
-// ESC and a byte that starts no sequence: Alt with that key.
-std::size_t decodeAltKey(std::string_view in, TerminalEvents& out) {
+// ESC and a byte that starts no sequence: Alt with that key. ESC 03h is
+// Ctrl+Alt+C, the break.
+std::size_t decodeAltKey(std::string_view in, Units& out) {
     const auto c = byteAt(in, 1);
-    if (c == 0x03) {
-        out.push_back(breakPress(mods::Ctrl));  // Ctrl+Alt+C
-        return 2;
-    }
     if (c < 0x20 || c == 0x7F) {
         if (const auto named = keys::controlByteKey(c)) emitNamed(*named, mods::Alt, out);
         return 2;
@@ -321,6 +339,94 @@ std::size_t decodeAltKey(std::string_view in, TerminalEvents& out) {
     const utf8::Decoded text =
         utf8::decode(in.substr(1));  // Alt with a non-US character: no PC key
     return text.length == 0 ? 0 : 1 + text.length;
+}
+
+// ---- sequences ----
+
+std::size_t decodeEscape(std::string_view in, bool& skipping, Units& out);
+
+// Skips the rest of an overlong CSI sequence: parameter and intermediate
+// bytes, up to and including its final byte.
+std::size_t skipOverlong(std::string_view in, bool& skipping) {
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        const auto c = byteAt(in, i);
+        if (c >= 0x20 && c <= 0x3F) continue;
+        skipping = false;
+        return isFinalByte(c) ? i + 1 : i;  // anything else starts afresh
+    }
+    return in.size();
+}
+
+std::size_t decodeCsi(std::string_view in, bool& skipping, Units& out) {
+    const ScanResult scanned = scanCsi(in);
+    switch (scanned.status) {
+        case Scan::NeedMore:
+            return 0;
+        case Scan::Overlong:
+            skipping = true;
+            return scanned.length;
+        case Scan::Cut:
+            return scanned.length;  // dropped; the byte that cut it is decoded afresh
+        case Scan::Complete:
+            break;
+    }
+    const Sequence& seq = scanned.sequence;
+    if (seq.final == '[' && seq.marker == 0 && seq.params.empty() && seq.intermediate == 0) {
+        return decodeLinuxFunctionKey(in, out);
+    }
+    decodeCsiSequence(seq, out);
+    return scanned.length;
+}
+
+// ESC ESC: Alt with a key sequence (ESC ESC [ A is Alt+Up), or the Esc key
+// followed by whatever the second ESC starts.
+std::size_t decodeAltEscape(std::string_view in, bool& skipping, Units& out) {
+    if (in.size() < 3) return 0;
+    if (in[2] != '[' && in[2] != 'O') {
+        emitEsc(out);
+        return 1;
+    }
+    Units inner;
+    const std::size_t used = decodeEscape(in.substr(1), skipping, inner);
+    if (used == 0) return 0;
+    for (Unit& unit : inner) {
+        if (auto* named = std::get_if<NamedPress>(&unit)) named->modifiers |= mods::Alt;
+        out.push_back(unit);
+    }
+    return 1 + used;
+}
+
+std::size_t decodeEscape(std::string_view in, bool& skipping, Units& out) {
+    if (in.size() < 2) return 0;
+    switch (in[1]) {
+        case '[':
+            return decodeCsi(in, skipping, out);
+        case 'O':
+            return decodeSs3(in, out);
+        case kEscByte:
+            return decodeAltEscape(in, skipping, out);
+        default:
+            return decodeAltKey(in, out);
+    }
+}
+
+// Decodes one unit at the front of in; returns the bytes used, 0 when the
+// unit is incomplete.
+std::size_t decodeOne(std::string_view in, bool& skipping, Units& out) {
+    if (skipping) {
+        if (const std::size_t used = skipOverlong(in, skipping); used > 0) return used;
+    }
+    const auto c = byteAt(in, 0);
+    if (c == kEscByte) return decodeEscape(in, skipping, out);
+    if (c < 0x20 || c == 0x7F) {
+        if (const auto named = keys::controlByteKey(c)) emitNamed(*named, 0, out);
+        return 1;
+    }
+    if (c < 0x80) {
+        emitNamed(*keys::typedKey(static_cast<char>(c)), 0, out);
+        return 1;
+    }
+    return decodeText(in, out);
 }
 
 }  // namespace
@@ -339,18 +445,17 @@ TerminalEvents KeyDecoder::flushPending() {
     skipping_ = false;
     while (!buffer_.empty()) {
         if (buffer_[0] != kEscByte) break;  // a cut-off UTF-8 character
-        if (buffer_.size() == 1) {
-            emitKey(keys::kEsc, 0, out);
-            break;
-        }
-        const char second = buffer_[1];
-        if (second == kEscByte) {
-            emitKey(keys::kEsc, 0, out);
-            buffer_.erase(0, 1);
+        Units units;
+        if (buffer_.size() == 1 || buffer_[1] == kEscByte) {
+            emitEsc(units);
+            deliver(units, out);
+            buffer_.erase(0, 1);  // ESC ESC: the rest decodes afresh
             decodeBuffered(out);
             continue;
         }
-        if (buffer_.size() == 2 && (second == '[' || second == 'O')) emitAltTyped(second, out);
+        const char second = buffer_[1];
+        if (buffer_.size() == 2 && (second == '[' || second == 'O')) emitAltTyped(second, units);
+        deliver(units, out);
         break;
     }
     buffer_.clear();
@@ -358,99 +463,15 @@ TerminalEvents KeyDecoder::flushPending() {
 }
 
 void KeyDecoder::decodeBuffered(TerminalEvents& out) {
+    Units units;
     std::size_t at = 0;
     while (at < buffer_.size()) {
-        const std::size_t used = decodeOne(std::string_view(buffer_).substr(at), out);
+        const std::size_t used = decodeOne(std::string_view(buffer_).substr(at), skipping_, units);
         if (used == 0) break;
         at += used;
     }
     buffer_.erase(0, at);
-}
-
-std::size_t KeyDecoder::decodeOne(std::string_view in, TerminalEvents& out) {
-    if (skipping_) {
-        if (const std::size_t used = skipOverlong(in); used > 0) return used;
-    }
-    const auto c = byteAt(in, 0);
-    if (c == kEscByte) return decodeEscape(in, out);
-    if (c < 0x20 || c == 0x7F) {
-        if (const auto named = keys::controlByteKey(c)) emitNamed(*named, 0, out);
-        return 1;
-    }
-    if (c < 0x80) {
-        emitNamed(*keys::typedKey(static_cast<char>(c)), 0, out);
-        return 1;
-    }
-    return decodeText(in, out);
-}
-
-std::size_t KeyDecoder::decodeEscape(std::string_view in, TerminalEvents& out) {
-    if (in.size() < 2) return 0;
-    switch (in[1]) {
-        case '[':
-            return decodeCsi(in, out);
-        case 'O':
-            return decodeSs3(in, out);
-        case kEscByte:
-            return decodeAltEscape(in, out);
-        default:
-            return decodeAltKey(in, out);
-    }
-}
-
-std::size_t KeyDecoder::decodeCsi(std::string_view in, TerminalEvents& out) {
-    const ScanResult scanned = scanCsi(in);
-    switch (scanned.status) {
-        case Scan::NeedMore:
-            return 0;
-        case Scan::Overlong:
-            skipping_ = true;
-            return scanned.length;
-        case Scan::Cut:
-            return scanned.length;  // dropped; the byte that cut it is decoded afresh
-        case Scan::Complete:
-            break;
-    }
-    const Sequence& seq = scanned.sequence;
-    if (seq.final == '[' && seq.marker == 0 && seq.params.empty() && seq.intermediate == 0) {
-        return decodeLinuxFunctionKey(in, out);
-    }
-    decodeCsiSequence(seq, out);
-    return scanned.length;
-}
-
-// ESC ESC: Alt with a key sequence (ESC ESC [ A is Alt+Up), or the Esc key
-// followed by whatever the second ESC starts.
-std::size_t KeyDecoder::decodeAltEscape(std::string_view in, TerminalEvents& out) {
-    if (in.size() < 3) return 0;
-    if (in[2] != '[' && in[2] != 'O') {
-        emitKey(keys::kEsc, 0, out);
-        return 1;
-    }
-    TerminalEvents inner;
-    const std::size_t used = decodeEscape(in.substr(1), inner);
-    if (used == 0) return 0;
-    for (TerminalEvent& event : inner) {
-        auto* key = std::get_if<KeyPress>(&event);
-        if (key && key->scanCode != scan::ScrollLockBreak) {
-            key->modifiers |= mods::Alt;
-            key->charCode = -1;
-        }
-        out.push_back(event);
-    }
-    return 1 + used;
-}
-
-// Skips the rest of an overlong CSI sequence: parameter and intermediate
-// bytes, up to and including its final byte.
-std::size_t KeyDecoder::skipOverlong(std::string_view in) {
-    for (std::size_t i = 0; i < in.size(); ++i) {
-        const auto c = byteAt(in, i);
-        if (c >= 0x20 && c <= 0x3F) continue;
-        skipping_ = false;
-        return isFinalByte(c) ? i + 1 : i;  // anything else starts afresh
-    }
-    return in.size();
+    deliver(units, out);
 }
 
 }  // namespace lumavorn

@@ -1,7 +1,10 @@
 #pragma once
 // Turns the bytes a terminal sends into PC key presses and terminal replies.
 // No I/O and no clock: the caller feeds bytes as they arrive and, when no
-// byte has followed a pending ESC for a while, calls flushPending.
+// byte has followed a pending ESC for a while, calls flushPending. The bytes
+// name a key (by its USB usage) and the modifiers and locks held; the PC key
+// table the window and the web page use (keymap/pc_keyboard.h) makes the
+// key press of it.
 //
 // Understood: control bytes, printable ASCII (US layout), UTF-8 text as code
 // page 437, the SS3 and CSI cursor and function keys of xterm, rxvt, the
@@ -62,13 +65,6 @@ class KeyDecoder {
 
   private:
     void decodeBuffered(TerminalEvents& out);
-    // Decodes one unit at the front of in; returns the bytes used, 0 when
-    // the unit is incomplete.
-    std::size_t decodeOne(std::string_view in, TerminalEvents& out);
-    std::size_t decodeEscape(std::string_view in, TerminalEvents& out);
-    std::size_t decodeCsi(std::string_view in, TerminalEvents& out);
-    std::size_t decodeAltEscape(std::string_view in, TerminalEvents& out);
-    std::size_t skipOverlong(std::string_view in);
 
     std::string buffer_;
     bool skipping_ = false;  // inside an overlong CSI sequence

@@ -228,6 +228,10 @@ TEST(KeyDecoderLegacy, AltAndTheEscPrefix) {
          {kEscKey, key(0x30, -1, kAlt)}},
         {"Alt+[ alone", "\x1b[", {key(0x1A, -1, kAlt)}},
         {"Alt+Shift+O alone", "\x1bO", {key(0x18, -1, kShift | kAlt)}},
+        {"Alt prefix with kitty's Ctrl+C is the break", "\x1b\x1b[99;5u", {kBreak}},
+        {"Alt prefix with Ctrl+Pause is not",
+         "\x1b\x1b[57362;5u",
+         {key(0x46, -1, kCtrl | kAlt | kExt)}},
         {"Alt with a non-US character: no key",
          "\x1b\xc3\xa9"
          "x",
@@ -337,6 +341,7 @@ TEST(KeyDecoderKitty, BreakKey) {
         {"Ctrl+Scroll Lock", "\x1b[57359;5u", {kBreak}},
         {"Ctrl+Alt+C", "\x1b[99;7u", {kBreak}},
         {"Ctrl+Alt+C with Num Lock", "\x1b[99;135u", {key(0x46, -1, kCtrl | kNum)}},
+        {"Ctrl+Alt+Shift+C by modifyOtherKeys", "\x1b[27;8;67~", {key(0x46, -1, kCtrl | kShift)}},
         {"Ctrl+Alt+Pause is not it", "\x1b[57362;7u", {key(0x46, -1, kCtrl | kAlt | kExt)}},
         {"nor Ctrl+Alt+Scroll Lock", "\x1b[57359;7u", {key(0x46, -1, kCtrl | kAlt)}},
         {"Ctrl+Pause release", "\x1b[57362;5:3u", {}},
