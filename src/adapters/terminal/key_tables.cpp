@@ -9,6 +9,11 @@
 namespace lumavorn::keys {
 namespace {
 
+// The ways terminals name keys, as xterm's control sequences document them
+// (CSI and SS3 finals, the "~" numbers, modifier parameter 1 + bits), rxvt's
+// and the Linux console's variants, and the kitty keyboard protocol's key
+// numbers (CSI u, its functional keys 57344 and up). docs/keys.md lists the
+// bytes real terminals were seen to send.
 constexpr std::uint8_t kShift = mods::Shift, kCtrl = mods::Ctrl;
 
 struct FinalEntry {

@@ -6,6 +6,10 @@
 namespace lumavorn::cp437 {
 namespace {
 
+// What the PC's text screen shows for each byte: the Unicode mapping of IBM
+// code page 437 for 128-255 and the printable ASCII, and for the control bytes
+// 1-31 and 127 the pictures the screen draws for them (the smileys, card
+// suits, arrows, the house), byte 0 as a blank.
 constexpr std::array<char32_t, 256> kGlyphs = {
     0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022, 0x25D8, 0x25CB, 0x25D9, 0x2642,
     0x2640, 0x266A, 0x266B, 0x263C, 0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,

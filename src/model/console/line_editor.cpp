@@ -64,7 +64,9 @@ constexpr std::uint8_t kEnter = 13, kBackspace = 8, kTab = 9, kEsc = 27;
 // Ctrl with \ ] 6 - (the PC's codes 28..31)
 constexpr std::uint8_t kCtrlBackslash = 28, kCtrlBracket = 29, kCtrl6 = 30, kCtrlMinus = 31;
 
-// The keys of the entry. Codes that no row names are ignored.
+// The keys of the entry: the PC's editing keys as lumavorn(6) lists them for
+// players (KEYS), with the Ctrl+letter twins the console also takes. Codes
+// that no row names are ignored.
 // clang-format off
 const LineEditor::Binding LineEditor::kBindings[] = {
     {chars(32, 255),                      &E::type,         Unchanged},
