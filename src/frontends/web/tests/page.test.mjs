@@ -13,7 +13,7 @@ import {
   toFirstAnswer, waitForRow,
 } from "./harness.mjs";
 
-const root = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
+const root = resolve(dirname(fileURLToPath(import.meta.url)), "../../../..");
 const pageFolder = process.env.LUMAVORN_WEB_PAGE ?? join(root, "build-web-test");
 const referenceBank = process.env.LUMAVORN_REFERENCE_BANK;
 

@@ -17,7 +17,7 @@ import {
   waitForRow,
 } from "./harness.mjs";
 
-const root = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
+const root = resolve(dirname(fileURLToPath(import.meta.url)), "../../../..");
 const template = join(process.env.LUMAVORN_WEB_PAGE ?? join(root, "build-web-test"), "lumavorn.html");
 const referenceBank = process.env.LUMAVORN_REFERENCE_BANK;
 const tool = process.env.LUMAVORN_BANK_TOOL ?? join(root, "build/lumavorn-bank");
