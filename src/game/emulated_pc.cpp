@@ -10,7 +10,7 @@ EmulatedPc::EmulatedPc(PcPorts ports, PcSettings settings)
       engine_(queue_, settings_.sampleRate),
       game_(GameDevices{monitor_, keyboard_, engine_, waits_, pacer_, ports_.timeOfDay,
                         settings_.bankFolder}) {
-    if (ports_.sharesThread) keyboard_.setSleeper(ports_.sleep);
+    if (ports_.sharesThread) keyboard_.setSleeper(ports_.sleep, ports_.steadyNow);
     if (ports_.soundStarted) engine_.setStartListener(&soundStart_);
     game_.console.setInteractive(settings_.interactive);
 }

@@ -40,20 +40,26 @@ struct FakeFrontEnd final : ScreenSink {
     void bell() override { ++bells; }
     void sleep(milliseconds time) {
         sleeps.push_back(time);
-        if (closeWhen && closeWhen(*this)) {
+        if (presentsAtClose < 0 && closeWhen && closeWhen(*this)) {
             presentsAtClose = presents;
+            sleepsAtClose = sleeps.size();
             playingAtClose = pc->speaker().isPlaying();
             pc->close();
-            return;
         }
         // Time passes even when none is asked for, as in a page.
         const milliseconds passed = std::max(time, milliseconds(1));
         now += passed;
         pullSound(passed);
-        if (script.empty() || sleeps.size() > kPatience) {
-            if (!closeWhen) pc->close();  // the script has run out: leave
-            return;
+        // The game never shows the next cue (or never leaves once closed):
+        // the test fails instead of hanging.
+        if (sleeps.size() == kPatience) {
+            ADD_FAILURE() << "the game is still running: its input is ended";
+            pc->keyboard().streamEnded();
         }
+        if (pc->closing()) return;  // time passes until the flow leaves
+        // The script has run out and nothing else closes: leave.
+        if (script.empty() && !closeWhen) return pc->close();
+        if (script.empty()) return;
         const Cue& cue = script.front();
         if (!shows(cue.row, cue.text)) return;
         for (char c : cue.keys) pc->keyboard().keyPressed(keys::typed(c));
@@ -97,6 +103,7 @@ struct FakeFrontEnd final : ScreenSink {
     std::function<void()> soundStarted;
     int clockReads = 0;
     int presentsAtClose = -1;
+    std::size_t sleepsAtClose = 0;
     bool playingAtClose = false;
     PcPorts::SteadyTime now{};
     std::vector<milliseconds> sleeps;
@@ -187,6 +194,7 @@ struct CloseCase {
     // Closed at a typed line, the game ends as input running dry there does:
     // with the fatal report (which is not shown).
     GameEnd::Kind end = GameEnd::Kind::InputExhausted;
+    bool leavesAtOnce = true;  // false: it writes its (unshown) report first
 };
 void PrintTo(const CloseCase& c, std::ostream* out) {
     *out << c.when;
@@ -206,6 +214,9 @@ TEST_P(EmulatedPcClose, EndsTheGameQuietlyAtItsNextWait) {
     EXPECT_EQ(end.kind, GetParam().end) << end;
     ASSERT_GE(rig.front.presentsAtClose, 0) << "never closed";
     EXPECT_EQ(rig.front.presents, rig.front.presentsAtClose) << "nothing shown after the close";
+    if (GetParam().leavesAtOnce) {
+        EXPECT_EQ(rig.front.sleeps.size(), rig.front.sleepsAtClose) << "the flow left at once";
+    }
     EXPECT_EQ(rig.front.playingAtClose, GetParam().musicAtClose);
     EXPECT_FALSE(rig.pc->speaker().isPlaying()) << "the music stops with the game";
     EXPECT_TRUE(rig.pc->closing());
@@ -222,7 +233,7 @@ INSTANTIATE_TEST_SUITE_P(
         CloseCase{
             "at a typed line", toFirstQuestion("n"),
             [](const FakeFrontEnd& front) { return front.script.empty() && front.shows(8, ">>"); },
-            false, false, GameEnd::Kind::Fatal},
+            false, false, GameEnd::Kind::Fatal, false},
         CloseCase{"while the music plays", toFirstQuestion("y"),
                   [](const FakeFrontEnd& front) { return front.pc->speaker().isPlaying(); }, false,
                   true}));
