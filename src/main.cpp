@@ -113,7 +113,7 @@ class SoundCard {
             opened_ = device_.get();
         });
     }
-    void opened() {
+    void waitOpen() {
         if (opener_.joinable()) opener_.join();
     }
     // Any thread (the key detector's, on a signal).
@@ -121,7 +121,7 @@ class SoundCard {
         if (AudioOutput* device = opened_.load()) device->silence();
     }
     void close() {
-        opened();
+        waitOpen();
         opened_ = nullptr;
         device_.reset();
     }
@@ -157,8 +157,8 @@ TerminalInputCallbacks terminalEvents(TerminalScreen& screen, TerminalSession& s
                 if (session.suspended()) {
                     resumeGame();
                 } else {
-                    session.reenterRawMode();  // stopped by SIGSTOP: the shell may have changed the
-                                               // modes
+                    // Stopped by SIGSTOP: the shell may have changed the modes.
+                    session.reenterRawMode();
                     screen.redraw();
                 }
             },
@@ -212,7 +212,7 @@ int run() {
     sound.open(pc.speaker());
     input.start();
     pc.play();
-    sound.opened();
+    sound.waitOpen();
     screen.finish();
     input.stop();  // the detector uses the sound card on a signal until here
     sound.close();
