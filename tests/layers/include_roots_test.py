@@ -23,6 +23,7 @@ PLANTS = [
     ("src/model/bank/question_picker.cpp", "flow/game_context.h"),
     ("src/model/sound/mml_parser.cpp", "bank/question_bank.h"),
     ("src/model/quiz/judging.cpp", "game/run_game.h"),
+    ("src/model/game/run_game.cpp", "pc/emulated_pc.h"),
     ("src/adapters/keymap/pc_keyboard.cpp", "terminal/key_decoder.h"),
     ("src/frontends/web/web_session.cpp", "window/window_app.h"),
     ("src/frontends/launch/front_door.cpp", "console/screen.h"),

@@ -262,7 +262,7 @@ class GameRig {
     OfflineHost host{engine};
     FrameCounter pacer;
     GameAssembly game{
-        FrontEnd{screen, keyboard, engine, host, pacer, [] { return kNoon; }, folder.path()}};
+        GameDevices{screen, keyboard, engine, host, pacer, [] { return kNoon; }, folder.path()}};
     TextConsole& console = game.console;
     MusicPlayer& player = game.player;
     QuestionBank& bank = game.bank;

@@ -1,6 +1,6 @@
-// lumavorn: the game on a real terminal. Wires the terminal, keyboard and
-// sound adapters to the console model and runs the game; every end of the
-// program comes back here, restores the terminal and exits with status 0.
+// lumavorn: the game on a real terminal. Sets up the terminal, makes the
+// emulated PC with the terminal as its screen and keyboard, plays, and
+// restores the terminal on every end of the program, exiting with status 0.
 // Only a terminal that cannot place the cursor (TERM=dumb) is turned away
 // first, with status 1.
 #include <fcntl.h>
@@ -8,22 +8,19 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
-#include <string_view>
 #include <thread>
 
 #include "audio/audio_output.h"
-#include "game/game_assembly.h"
 #include "launch/checked_output.h"
 #include "launch/front_door.h"
 #include "launch/standard_descriptors.h"
+#include "pc/emulated_pc.h"
+#include "platform/frame_timing.h"
 #include "platform/local_time.h"
-#include "platform/steady_frame_pacer.h"
-#include "sound/keyboard_wait_host.h"
 #include "terminal/screen_renderer.h"
 #include "terminal/terminal_capabilities.h"
 #include "terminal/terminal_input.h"
@@ -32,13 +29,6 @@
 
 namespace lumavorn {
 namespace {
-
-// LUMAVORN_NO_PACING=1 draws the title as fast as the terminal takes it
-// (the end-to-end tests and benchmarks would otherwise wait four seconds).
-bool pacingWanted() {
-    const char* value = std::getenv("LUMAVORN_NO_PACING");
-    return value == nullptr || std::string_view(value) != "1";
-}
 
 constexpr const char* kDumbTerminal =
     "lumavorn: this terminal (TERM=dumb) cannot place the cursor. Play in a terminal such as "
@@ -53,23 +43,149 @@ int openControllingTerminal() {
     return fd;
 }
 
-void reportSize(ScreenRenderer& renderer, int fd) {
-    winsize size{};
-    if (::ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
-        renderer.resized(size.ws_row, size.ws_col);
+// The PC's screen: a renderer on a terminal (whose BEL is the bell), a plain
+// transcript elsewhere. Opened once the terminal has been probed.
+class TerminalScreen final : public ScreenSink {
+  public:
+    void open(bool outTty, const TerminalFeatures& features) {
+        const bool asciiGlyphs = !localeCharsetIsUtf8();
+        if (!outTty) {
+            transcript_ = std::make_unique<TranscriptSink>(STDOUT_FILENO, asciiGlyphs);
+            return;
+        }
+        const char* term = std::getenv("TERM");
+        const char* colorterm = std::getenv("COLORTERM");
+        RendererOptions options =
+            RendererOptions::forTerminal(term ? term : "", colorterm ? colorterm : "");
+        options.asciiGlyphs = asciiGlyphs;
+        options.syncUpdates = features.syncUpdates;
+        renderer_ = std::make_unique<ScreenRenderer>(STDOUT_FILENO, options);
+        renderer_->start();
+    }
+
+    void present(const Screen& screen) override { sink().present(screen); }
+    void beforeClear(const Screen& screen) override { sink().beforeClear(screen); }
+    void bell() override { sink().bell(); }
+
+    // The terminal's size changed; it was given back and is taken again; a
+    // stop may have disturbed it.
+    void resized() {
+        const winsize now = size();
+        if (renderer_ && now.ws_row > 0 && now.ws_col > 0)
+            renderer_->resized(now.ws_row, now.ws_col);
+    }
+    void suspend() {
+        if (renderer_) renderer_->suspend();
+    }
+    void resume() {
+        const winsize now = size();
+        if (renderer_) renderer_->resume(now.ws_row, now.ws_col);
+    }
+    void redraw() {
+        if (renderer_) renderer_->redraw();
+    }
+    void finish() {
+        if (renderer_) renderer_->finish();
+        if (transcript_) transcript_->finish();
+    }
+
+  private:
+    ScreenSink& sink() { return renderer_ ? static_cast<ScreenSink&>(*renderer_) : *transcript_; }
+    static winsize size() {
+        winsize size{};
+        ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size);
+        return size;
+    }
+
+    std::unique_ptr<ScreenRenderer> renderer_;
+    std::unique_ptr<TranscriptSink> transcript_;
+};
+
+// Opening the sound card loads SDL and its libraries: done beside the title,
+// which needs no sound, so the first frame is not held up. Until it is open
+// the speaker simply waits with its queue.
+class SoundCard {
+  public:
+    ~SoundCard() { close(); }
+    void open(PlaybackEngine& speaker) {
+        opener_ = std::thread([this, &speaker] {
+            device_ = std::make_unique<AudioOutput>(speaker);
+            opened_ = device_.get();
+        });
+    }
+    void waitOpen() {
+        if (opener_.joinable()) opener_.join();
+    }
+    // Any thread (the key detector's, on a signal).
+    void silence() {
+        if (AudioOutput* device = opened_.load()) device->silence();
+    }
+    void close() {
+        waitOpen();
+        opened_ = nullptr;
+        device_.reset();
+    }
+
+  private:
+    std::unique_ptr<AudioOutput> device_;
+    std::atomic<AudioOutput*> opened_{nullptr};
+    std::thread opener_;
+};
+
+// What the key detector's thread does on the signals it sees.
+TerminalInputCallbacks terminalEvents(TerminalScreen& screen, TerminalSession& session,
+                                      SoundCard& sound) {
+    // Job control: the terminal goes back to the shell exactly as at the end,
+    // and is taken again and redrawn whole.
+    auto resumeGame = [&] {
+        session.resume();
+        screen.resume();
+    };
+    return TerminalInputCallbacks{
+        .onResize = [&] { screen.resized(); },
+        // Sent from outside (or the terminal went away, or the output's
+        // reader): stop the sound, leave the last screen and the terminal as
+        // they should be, and go.
+        .onTerminate =
+            [&](int signal) {
+                sound.silence();
+                screen.finish();
+                session.endProgram(signal);
+            },
+        .onContinue =
+            [&, resumeGame] {
+                if (session.suspended()) {
+                    resumeGame();
+                } else {
+                    // Stopped by SIGSTOP: the shell may have changed the modes.
+                    session.reenterRawMode();
+                    screen.redraw();
+                }
+            },
+        .onSuspend =
+            [&, resumeGame](int signal) {
+                screen.suspend();
+                session.suspend();
+                // Continued: the SIGCONT that follows resumes. Not stopped
+                // (nobody could continue us): carry on at once.
+                if (!session.stopProcess(signal)) resumeGame();
+            },
+    };
 }
 
-// The screen side: a renderer on a terminal, a plain transcript elsewhere.
-struct ScreenOutput {
-    std::unique_ptr<ScreenRenderer> renderer;
-    std::unique_ptr<TranscriptSink> transcript;
-
-    ScreenSink& sink() { return renderer ? static_cast<ScreenSink&>(*renderer) : *transcript; }
-    void finish() {
-        if (renderer) renderer->finish();
-        if (transcript) transcript->finish();
+// Asks the terminal what it can do and takes its keyboard in the kitty
+// protocol where it has one; then opens the screen to suit.
+void takeTerminal(TerminalInput& input, TerminalSession& session, TerminalScreen& screen, int ttyFd,
+                  bool outTty) {
+    TerminalFeatures features;
+    if (ttyFd >= 0 && outTty) features = input.probe(STDOUT_FILENO);
+    if (features.kittyKeyboard && input.enableKitty(STDOUT_FILENO)) {
+        session.setExitSequence(TerminalInput::kKittyPop);
+        session.setResumeSequence(TerminalInput::kKittyPush);
     }
-};
+    screen.open(outTty, features);
+    if (!outTty) input.watchOutput(STDOUT_FILENO);
+}
 
 int run() {
     const bool inTty = ::isatty(STDIN_FILENO);
@@ -80,100 +196,26 @@ int run() {
         std::fputs(kDumbTerminal, stderr);
         return 1;
     }
-    const bool asciiGlyphs = !localeCharsetIsUtf8();
     const int ttyFd = inTty ? STDIN_FILENO : openControllingTerminal();
     TerminalSession session(ttyFd, outTty ? STDOUT_FILENO : -1);
-
-    Keyboard keyboard;
-    ScreenOutput screen;
-    NoteQueue noteQueue;
-    PlaybackEngine engine(noteQueue);
-    // The detector calls these only once it has started, when everything below exists.
-    TerminalInputCallbacks late;
-    TerminalInput input(keyboard, ttyFd, inTty ? -1 : STDIN_FILENO, session.signalPipe(),
-                        TerminalInputCallbacks{
-                            .onResize = [&] { late.onResize(); },
-                            .onTerminate = [&](int signal) { late.onTerminate(signal); },
-                            .onContinue = [&] { late.onContinue(); },
-                            .onSuspend = [&](int signal) { late.onSuspend(signal); },
-                        });
-    TerminalFeatures features;
-    if (ttyFd >= 0 && outTty) features = input.probe(STDOUT_FILENO);
-    if (features.kittyKeyboard && input.enableKitty(STDOUT_FILENO)) {
-        session.setExitSequence(TerminalInput::kKittyPop);
-        session.setResumeSequence(TerminalInput::kKittyPush);
-    }
-
-    if (outTty) {
-        const char* colorterm = std::getenv("COLORTERM");
-        RendererOptions options =
-            RendererOptions::forTerminal(term ? term : "", colorterm ? colorterm : "");
-        options.asciiGlyphs = asciiGlyphs;
-        options.syncUpdates = features.syncUpdates;
-        screen.renderer = std::make_unique<ScreenRenderer>(STDOUT_FILENO, options);
-        screen.renderer->start();
-    } else {
-        screen.transcript = std::make_unique<TranscriptSink>(STDOUT_FILENO, asciiGlyphs);
-    }
-
-    // Opening the sound card loads SDL and its libraries: done beside the
-    // title, which needs no sound, so the first frame is not held up. Until it
-    // is open the engine simply waits with its queue.
-    std::unique_ptr<AudioOutput> audio;
-    std::atomic<AudioOutput*> openedAudio{nullptr};  // for the detector thread
-    std::thread audioOpener([&] {
-        audio = std::make_unique<AudioOutput>(engine);
-        openedAudio = audio.get();
-    });
-    KeyboardWaitHost waits(keyboard);
-    SteadyFramePacer steadyFrames;
-    UnpacedFrames unpacedFrames;
-    FramePacer& pacer = pacingWanted() ? static_cast<FramePacer&>(steadyFrames) : unpacedFrames;
-    GameAssembly game(FrontEnd{screen.sink(), keyboard, engine, waits, pacer, readLocalTimeOfDay});
-    game.console.setInteractive(inTty && outTty);
-
-    late.onResize = [&] {
-        if (screen.renderer) reportSize(*screen.renderer, STDOUT_FILENO);
-    };
-    // Sent from outside (or the terminal went away, or the output's reader):
-    // stop the sound, leave the last screen and the terminal as they should
-    // be, and go.
-    late.onTerminate = [&](int signal) {
-        if (AudioOutput* device = openedAudio.load()) device->silence();
-        screen.finish();
-        session.endProgram(signal);
-    };
-    // Job control (the key detector's thread): the terminal goes back to the
-    // shell exactly as at the end, and is taken again and redrawn whole.
-    auto resumeGame = [&] {
-        session.resume();
-        if (!screen.renderer) return;
-        winsize size{};
-        ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size);
-        screen.renderer->resume(size.ws_row, size.ws_col);
-    };
-    late.onSuspend = [&](int signal) {
-        if (screen.renderer) screen.renderer->suspend();
-        session.suspend();
-        // Continued: the SIGCONT that follows resumes. Not stopped (nobody
-        // could continue us): carry on at once.
-        if (!session.stopProcess(signal)) resumeGame();
-    };
-    late.onContinue = [&] {
-        if (session.suspended()) {
-            resumeGame();
-            return;
-        }
-        session.reenterRawMode();  // stopped by SIGSTOP: the shell may have changed the modes
-        if (screen.renderer) screen.renderer->redraw();
-    };
-    if (!outTty) input.watchOutput(STDOUT_FILENO);
+    TerminalScreen screen;
+    EmulatedPc pc(PcPorts{.screen = screen,
+                          .screenRings = true,
+                          .timeOfDay = readLocalTimeOfDay,
+                          .steadyNow = steadyNow,
+                          .sleep = sleepFor},
+                  PcSettings{.pacedTitle = titlePacingWanted(), .interactive = inTty && outTty});
+    SoundCard sound;
+    TerminalInput input(pc.keyboard(), ttyFd, inTty ? -1 : STDIN_FILENO, session.signalPipe(),
+                        terminalEvents(screen, session, sound));
+    takeTerminal(input, session, screen, ttyFd, outTty);
+    sound.open(pc.speaker());
     input.start();
-    game.play();
-    audioOpener.join();
+    pc.play();
+    sound.waitOpen();
     screen.finish();
     input.stop();  // the detector uses the sound card on a signal until here
-    audio.reset();
+    sound.close();
     session.restore();
     return 0;
 }

@@ -3,49 +3,14 @@
 #include <algorithm>
 
 #include "console/cp437.h"
-#include "game/game_assembly.h"
-#include "platform/steady_frame_pacer.h"
-#include "sound/keyboard_wait_host.h"
+#include "pc/emulated_pc.h"
+#include "platform/frame_timing.h"
 
 namespace lumavorn {
 
 namespace {
-// The PC's beep: 800 Hz for a quarter of a second (clock ticks of 1/18.2 s).
-constexpr int kBellHz = 800;
-constexpr double kBellTicks = 0.25 * 18.2;
 constexpr float kFullScale = 32768.0f;
 }  // namespace
-
-// One game with everything it owns: its keyboard, the sink that hands its
-// screens to the session, its note queue and engine, and the game assembled.
-struct WebGame final : ScreenSink, StartListener {
-    WebGame(WebSession& session, const std::filesystem::path& bankFolder,
-            std::function<TimeOfDay()> timeOfDay)
-        : session_(session),
-          engine(queue, session.sampleRate_),
-          waits_(keyboard, session.closing_),
-          pacer_(true, session.closing_, session.sleep_),
-          assembly(
-              FrontEnd{*this, keyboard, engine, waits_, pacer_, std::move(timeOfDay), bankFolder}) {
-        keyboard.setSleeper(session.sleep_);
-        engine.setStartListener(this);
-        assembly.console.setInteractive(true);  // the page is the keyboard and the screen
-    }
-
-    void present(const Screen& screen) override { session_.present(screen); }
-    void bell() override { assembly.player.tone(kBellHz, kBellTicks); }
-    void playbackStarted() override {
-        if (session_.soundStarted_) session_.soundStarted_();
-    }
-
-    WebSession& session_;
-    Keyboard keyboard;
-    NoteQueue queue;
-    PlaybackEngine engine;
-    ClosingWaitHost waits_;
-    ClosingFramePacer pacer_;
-    GameAssembly assembly;
-};
 
 WebSession::WebSession(const GlyphFont& font, std::uint32_t sampleRate, Sleep sleep,
                        std::function<void()> presented)
@@ -60,21 +25,29 @@ WebSession::~WebSession() = default;
 
 GameEnd WebSession::play(const std::filesystem::path& bankFolder,
                          std::function<TimeOfDay()> timeOfDay) {
-    closing_ = false;
-    game_ = std::make_unique<WebGame>(*this, bankFolder, std::move(timeOfDay));
-    const GameEnd end = game_->assembly.play();
-    game_.reset();
+    // The flow shares the page's one thread: every wait gives way to the browser.
+    pc_ = std::make_unique<EmulatedPc>(
+        PcPorts{.screen = screen_,
+                .timeOfDay = std::move(timeOfDay),
+                .steadyNow = steadyNow,
+                .sleep = sleep_,
+                .sharesThread = true,
+                .soundStarted =
+                    [this] {
+                        if (soundStarted_) soundStarted_();
+                    }},
+        PcSettings{.bankFolder = bankFolder, .sampleRate = sampleRate_});
+    const GameEnd end = pc_->play();
+    pc_.reset();
     return end;
 }
 
 void WebSession::close() {
-    closing_ = true;
-    // Every key read from now on finds the input at its end.
-    if (game_) game_->keyboard.streamEnded();
+    if (pc_) pc_->close();
 }
 
 void WebSession::keyPressed(const KeyPress& press) {
-    if (game_ && !closing_) game_->keyboard.keyPressed(press);
+    if (pc_ && !pc_->closing()) pc_->keyboard().keyPressed(press);
 }
 
 PixelRect WebSession::draw(std::chrono::milliseconds sinceStart) {
@@ -112,7 +85,7 @@ const float* AudioScratch::render(PlaybackEngine* engine, std::size_t frames) {
 }
 
 bool WebSession::soundPlaying() const {
-    return game_ != nullptr && game_->engine.isPlaying();
+    return pc_ != nullptr && pc_->speaker().isPlaying();
 }
 
 std::string WebSession::screenText() const {
@@ -126,7 +99,7 @@ std::string WebSession::screenText() const {
 }
 
 const float* WebSession::renderAudio(std::size_t frames) {
-    return audio_.render(game_ ? &game_->engine : nullptr, frames);
+    return audio_.render(pc_ ? &pc_->speaker() : nullptr, frames);
 }
 
 }  // namespace lumavorn

@@ -4,7 +4,6 @@
 // keys, draws the canvas and feeds the audio output meanwhile, and wakes the
 // flow when a key has come. Everything here is called from the page's script
 // through the exports in web_main.cpp.
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -15,14 +14,14 @@
 #include <vector>
 
 #include "console/key_press.h"
+#include "console/screen.h"
 #include "game/run_game.h"
 #include "state/time_of_day.h"
 #include "vga/raster.h"
 
 namespace lumavorn {
 
-struct WebGame;
-
+class EmulatedPc;
 class PlaybackEngine;
 
 // Sound for the page's audio output: the engine's samples as floats (-1..1).
@@ -48,7 +47,7 @@ class WebSession {
     GameEnd play(const std::filesystem::path& bankFolder, std::function<TimeOfDay()> timeOfDay);
     // Ends the game in progress quietly, at its next wait.
     void close();
-    bool playing() const { return game_ != nullptr; }
+    bool playing() const { return pc_ != nullptr; }
 
     // A key went down: handed to the keyboard of the game in progress.
     void keyPressed(const KeyPress& press);
@@ -78,22 +77,26 @@ class WebSession {
     std::string screenText() const;
 
   private:
-    friend struct WebGame;
-    void present(const Screen& screen) {
-        // A game being closed for another bank ends without a word: what it
-        // would show on its way out ("Input past end of file") is not shown.
-        if (closing_) return;
-        latest_ = screen;
-        presented_();
-    }
+    // The PC's screen port: keeps the latest screen for the page to draw.
+    class PageScreen final : public ScreenSink {
+      public:
+        explicit PageScreen(WebSession& session) : session_(session) {}
+        void present(const Screen& screen) override {
+            session_.latest_ = screen;
+            session_.presented_();
+        }
+
+      private:
+        WebSession& session_;
+    };
 
     const GlyphFont& font_;
     const std::uint32_t sampleRate_;
     Sleep sleep_;
     std::function<void()> presented_;
     std::function<void()> soundStarted_;
-    std::unique_ptr<WebGame> game_;
-    std::atomic<bool> closing_{false};
+    PageScreen screen_{*this};
+    std::unique_ptr<EmulatedPc> pc_;  // the game in progress
 
     Screen latest_{};
     Screen shown_{};

@@ -8,6 +8,7 @@
 #include "launch/checked_output.h"
 #include "launch/front_door.h"
 #include "launch/standard_descriptors.h"
+#include "platform/frame_timing.h"
 #include "window/window_app.h"
 
 int main(int argc, char** argv) {
@@ -21,5 +22,5 @@ int main(int argc, char** argv) {
             lumavorn::launch::openFrontDoor(program, argc, argv, out.stream(), std::cerr);
         if (status) return lumavorn::launch::finishOutput(out, program.name, *status, std::cerr);
     }
-    return lumavorn::runWindowGame({});
+    return lumavorn::runWindowGame({.pacedTitle = lumavorn::titlePacingWanted()});
 }

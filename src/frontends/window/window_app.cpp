@@ -9,9 +9,8 @@
 #include <thread>
 
 #include "audio/audio_output.h"
-#include "game/game_assembly.h"
-#include "platform/steady_frame_pacer.h"
-#include "sound/keyboard_wait_host.h"
+#include "pc/emulated_pc.h"
+#include "platform/frame_timing.h"
 #include "window/key_mapping.h"
 #include "window/sdl_window.h"
 #include "window/window_sink.h"
@@ -24,9 +23,6 @@ using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 constexpr const char* kWindowTitle = "Luma Vorn Trivia";
-// The PC's beep: 800 Hz for a quarter of a second (clock ticks of 1/18.2 s).
-constexpr int kBellHz = 800;
-constexpr double kBellTicks = 0.25 * 18.2;
 constexpr milliseconds kIdleWait{500};
 
 // What the other threads ask of the window's thread through SDL's event queue.
@@ -69,21 +65,19 @@ class WindowSession final : public WindowControl {
     SdlWindow& window_;
     const GlyphFont& font_;
     const Uint32 requestEvent_ = SDL_RegisterEvents(1);
-    std::atomic<bool> closing_{false};
+    std::atomic<bool> closing_{false};  // the window was closed
     std::atomic<bool> flowEnded_{false};
     std::atomic<bool> over_{false};  // the session has ended: controls return at once
     std::promise<void> flowDone_;
     std::shared_future<void> flowDoneSeen_ = flowDone_.get_future().share();
 
-    Keyboard keyboard_;
-    WindowSink sink_{[this] { request(kScreenReady); },
-                     [this] { game_.player.tone(kBellHz, kBellTicks); }};
-    NoteQueue noteQueue_;
-    PlaybackEngine engine_{noteQueue_};
-    ClosingWaitHost waits_{keyboard_, closing_};
-    ClosingFramePacer pacer_{options_.pacedTitle, closing_};
-    GameAssembly game_{FrontEnd{sink_, keyboard_, engine_, waits_, pacer_, options_.timeOfDay,
-                                options_.bankFolder}};
+    WindowSink sink_{[this] { request(kScreenReady); }};
+    EmulatedPc pc_{
+        PcPorts{.screen = sink_,
+                .timeOfDay = options_.timeOfDay,
+                .steadyNow = steadyNow,
+                .sleep = sleepFor},
+        PcSettings{.bankFolder = options_.bankFolder, .pacedTitle = options_.pacedTitle}};
     std::unique_ptr<AudioOutput> audio_;
 
     KeyEventJoiner joiner_;
@@ -98,15 +92,13 @@ class WindowSession final : public WindowControl {
 
 WindowSession::WindowSession(const WindowGameOptions& options, SdlWindow& window,
                              const GlyphFont& font)
-    : options_(options), window_(window), font_(font) {
-    game_.console.setInteractive(true);  // the window is the keyboard and the screen
-}
+    : options_(options), window_(window), font_(font) {}
 
 int WindowSession::run() {
-    audio_ = std::make_unique<AudioOutput>(engine_);
+    audio_ = std::make_unique<AudioOutput>(pc_.speaker());
     refresh(true);
     std::thread flow([this] {
-        game_.play();
+        pc_.play();
         flowEnded_ = true;
         flowDone_.set_value();
         request(kFlowEnded);
@@ -180,7 +172,7 @@ void WindowSession::deliverKeys() {
         if (key.command == WindowCommand::ToggleFullscreen) {
             window_.toggleFullscreen();
         } else {
-            keyboard_.keyPressed(key.press);
+            pc_.keyboard().keyPressed(key.press);
         }
     }
 }
@@ -211,7 +203,7 @@ milliseconds WindowSession::nextWait() const {
 void WindowSession::windUp() {
     sink_.close();
     window_.hide();
-    keyboard_.streamEnded();  // every key read from now on finds the input at its end
+    pc_.close();
     if (flowDoneSeen_.wait_for(options_.closeGrace) == std::future_status::ready) return;
     if (options_.abandon) options_.abandon();
     std::_Exit(0);  // the flow is stuck: the process end closes the files and the sound

@@ -16,16 +16,16 @@ namespace lumavorn {
 class WindowControl;
 
 struct WindowGameOptions {
-    std::filesystem::path bankFolder;  // empty: the current directory
+    std::filesystem::path bankFolder = {};  // empty: the current directory
     std::function<TimeOfDay()> timeOfDay = readLocalTimeOfDay;
     bool pacedTitle = true;  // false: the title animation runs at full speed
     std::vector<std::filesystem::path> fontFiles = defaultFontFiles();
     // Runs on its own thread while the game runs (tests).
-    std::function<void(WindowControl&)> driver;
+    std::function<void(WindowControl&)> driver = {};
     // How long a closed window waits for the game flow to wind up, and what
     // happens when it does not: by default the process ends at once.
     std::chrono::milliseconds closeGrace{3000};
-    std::function<void()> abandon;
+    std::function<void()> abandon = {};
 };
 
 // Exit status when the window cannot be shown (no font, no display).

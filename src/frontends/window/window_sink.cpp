@@ -4,8 +4,7 @@
 
 namespace lumavorn {
 
-WindowSink::WindowSink(std::function<void()> wake, std::function<void()> beep)
-    : wake_(std::move(wake)), beep_(std::move(beep)) {}
+WindowSink::WindowSink(std::function<void()> wake) : wake_(std::move(wake)) {}
 
 void WindowSink::present(const Screen& screen) {
     std::unique_lock lock(mutex_);
@@ -17,13 +16,10 @@ void WindowSink::present(const Screen& screen) {
 }
 
 void WindowSink::bell() {
-    {
-        std::lock_guard lock(mutex_);
-        if (closed_) return;
-        ++bellsRung_;
-        changed_.notify_all();
-    }
-    if (beep_) beep_();
+    std::lock_guard lock(mutex_);
+    if (closed_) return;
+    ++bellsRung_;
+    changed_.notify_all();
 }
 
 void WindowSink::wakeOnce(std::unique_lock<std::mutex>& lock) {

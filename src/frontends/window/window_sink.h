@@ -17,8 +17,8 @@ class WindowSink final : public ScreenSink {
   public:
     // wake is called (from the flow's thread) when something new is waiting;
     // it is not called again until take() has collected it.
-    // beep makes the bell's sound; it runs on the flow's thread.
-    WindowSink(std::function<void()> wake, std::function<void()> beep);
+    // The bell is only counted: the emulated PC sounds it on its speaker.
+    explicit WindowSink(std::function<void()> wake);
 
     // ---- game flow side ----
     void present(const Screen& screen) override;
@@ -41,7 +41,6 @@ class WindowSink final : public ScreenSink {
     void wakeOnce(std::unique_lock<std::mutex>& lock);
 
     std::function<void()> wake_;
-    std::function<void()> beep_;
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;
     Screen latest_{};

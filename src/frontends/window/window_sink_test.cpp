@@ -19,8 +19,7 @@ Screen screenWith(std::uint8_t ch) {
 
 struct SinkRig {
     std::atomic<int> wakes{0};
-    std::atomic<int> beeps{0};
-    WindowSink sink{[this] { ++wakes; }, [this] { ++beeps; }};
+    WindowSink sink{[this] { ++wakes; }};
 };
 
 TEST(WindowSinkTest, WakesTheWindowOncePerCollectionAndHandsOverTheLatestScreen) {
@@ -45,16 +44,15 @@ TEST(WindowSinkTest, AfterClosingNothingIsPassedOn) {
     rig.sink.present(screenWith('b'));
     rig.sink.bell();
     EXPECT_EQ(rig.wakes, 1);
-    EXPECT_EQ(rig.beeps, 0);
+    EXPECT_EQ(rig.sink.bellsRung(), 0);
     EXPECT_FALSE(rig.sink.take().has_value());
     EXPECT_EQ(rig.sink.latest().at(1, 1).ch, 'a');
 }
 
-TEST(WindowSinkTest, TheBellSoundsAndIsCounted) {
+TEST(WindowSinkTest, TheBellIsCounted) {
     SinkRig rig;
     rig.sink.bell();
     rig.sink.bell();
-    EXPECT_EQ(rig.beeps, 2);
     EXPECT_EQ(rig.sink.bellsRung(), 2);
 }
 

@@ -288,11 +288,9 @@ void Keyboard::waitForActivity(std::uint64_t seen, std::chrono::milliseconds tim
 }
 
 void Keyboard::sleepUntilActivity(std::uint64_t seen, std::chrono::milliseconds timeout) {
-    using std::chrono::steady_clock;
-    const auto deadline = steady_clock::now() + timeout;
+    const auto deadline = sleeperClock_() + timeout;
     while (activity() == seen) {
-        const auto left =
-            std::chrono::ceil<std::chrono::milliseconds>(deadline - steady_clock::now());
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - sleeperClock_());
         if (left <= std::chrono::milliseconds::zero()) return;
         sleeper_(left);  // never with the lock held: the keys come in meanwhile
     }

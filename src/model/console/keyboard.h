@@ -80,10 +80,14 @@ class Keyboard {
     // Where the flow cannot block on a condition (one thread, as in a browser,
     // where the keys arrive only while the flow has yielded): waits are handed
     // to sleep, which gives way for at most the time asked, or less when its
-    // front end wakes it; the serial is checked after each. Set before the
-    // game starts.
+    // front end wakes it; the serial is checked after each. The time left is
+    // read from now (the front end's steady clock). Set before the game starts.
     using Sleeper = std::function<void(std::chrono::milliseconds)>;
-    void setSleeper(Sleeper sleep) { sleeper_ = std::move(sleep); }
+    using SteadyClock = std::function<std::chrono::steady_clock::time_point()>;
+    void setSleeper(Sleeper sleep, SteadyClock now = std::chrono::steady_clock::now) {
+        sleeper_ = std::move(sleep);
+        sleeperClock_ = std::move(now);
+    }
 
   private:
     bool recognise(const KeyPress& key);  // true: withheld (trap or break)
@@ -107,6 +111,7 @@ class Keyboard {
     bool running_ = false;  // inside runPendingTraps (game flow only)
     std::uint64_t serial_ = 0;
     Sleeper sleeper_;  // game flow only
+    SteadyClock sleeperClock_;
     // Set by the detector with a pending mark or the break note, so that a step
     // boundary with nothing to do only tests this flag.
     std::atomic<bool> attention_{false};

@@ -417,6 +417,22 @@ TEST(Activity, OneThreadWaitEndsAtItsTimeoutWhenNothingComes) {
     EXPECT_GE(slept, 40ms);
 }
 
+// The time left is read from the front end's clock, which here moves only
+// while the flow sleeps, a tenth of a second at a time.
+TEST(Activity, OneThreadWaitKeepsTimeByTheGivenClock) {
+    Keyboard keyboard;
+    std::chrono::steady_clock::time_point now{};
+    std::vector<std::chrono::milliseconds> asked;
+    keyboard.setSleeper(
+        [&](std::chrono::milliseconds upTo) {
+            asked.push_back(upTo);
+            now += 100ms;
+        },
+        [&] { return now; });
+    keyboard.waitForActivity(keyboard.activity(), 300ms);
+    EXPECT_EQ(asked, (std::vector<std::chrono::milliseconds>{300ms, 200ms, 100ms}));
+}
+
 TEST(Activity, AWaiterWakesOnAKeyFromAnotherThread) {
     Keyboard keyboard;
     const std::uint64_t seen = keyboard.activity();

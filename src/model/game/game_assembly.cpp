@@ -2,11 +2,11 @@
 
 namespace lumavorn {
 
-GameAssembly::GameAssembly(const FrontEnd& front)
-    : console(front.screen, front.keyboard),
-      player(front.engine, front.waits),
-      bank(front.bankFolder),
-      context{console, player, bank, random, state, front.pacer, front.timeOfDay} {
+GameAssembly::GameAssembly(const GameDevices& devices)
+    : console(devices.screen, devices.keyboard),
+      player(devices.engine, devices.waits),
+      bank(devices.bankFolder),
+      context{console, player, bank, random, state, devices.pacer, devices.timeOfDay} {
     // A bell waits for the music before it, as the one tone generator would.
     console.setBellGate([this] { player.waitUntilSilent(); });
     // Every end closes the files and stops the music.

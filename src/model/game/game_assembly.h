@@ -1,10 +1,9 @@
 #pragma once
-// One game, put together the same way for every front end: the console on
-// the front end's screen and keyboard, the music player on its playback
-// engine and music wait host, the question bank, the generator, the state
-// and the context, with the console's end hooks and bell gate wired. The
-// front end keeps what is its own (the screen sink, the keyboard, the note
-// queue and engine its audio device drains, the wait host, the pacer).
+// One game, put together the same way wherever it runs: the console on a
+// screen and keyboard, the music player on a playback engine and music wait
+// host, the question bank, the generator, the state and the context, with the
+// console's end hooks and bell gate wired. The devices are the caller's: the
+// emulated PC's for the programs (game/emulated_pc.h), offline ones in tests.
 #include <filesystem>
 #include <functional>
 
@@ -17,7 +16,8 @@
 
 namespace lumavorn {
 
-struct FrontEnd {
+// The devices a game is assembled on.
+struct GameDevices {
     ScreenSink& screen;
     Keyboard& keyboard;
     PlaybackEngine& engine;
@@ -29,7 +29,7 @@ struct FrontEnd {
 
 class GameAssembly {
   public:
-    explicit GameAssembly(const FrontEnd& front);
+    explicit GameAssembly(const GameDevices& devices);
     GameAssembly(const GameAssembly&) = delete;
     GameAssembly& operator=(const GameAssembly&) = delete;
 
