@@ -60,6 +60,23 @@ struct HeldKeys {
     bool meta = false;
 };
 
+// Where a front end's modifier state keeps each key held and lock on: one
+// mask per key (SDL's KMOD_* bits, the page's own flag bits).
+struct HeldKeyMasks {
+    std::uint32_t shift, ctrl, alt, altGr, capsLock, numLock, meta;
+};
+
+// The held keys and locks that a front end's modifier bits say.
+constexpr HeldKeys heldKeysFrom(std::uint32_t bits, const HeldKeyMasks& masks) {
+    return HeldKeys{.shift = (bits & masks.shift) != 0,
+                    .ctrl = (bits & masks.ctrl) != 0,
+                    .alt = (bits & masks.alt) != 0,
+                    .altGr = (bits & masks.altGr) != 0,
+                    .capsLock = (bits & masks.capsLock) != 0,
+                    .numLock = (bits & masks.numLock) != 0,
+                    .meta = (bits & masks.meta) != 0};
+}
+
 // The PC keyboard status byte: Shift 03h, Ctrl 04h, Alt 08h, Num Lock 20h,
 // Caps Lock 40h, and 80h for a key sent with the E0h prefix.
 std::uint8_t modifierByte(const HeldKeys& held, bool extended);

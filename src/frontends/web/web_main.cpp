@@ -69,15 +69,9 @@ enum KeyFlag : int {
 };
 
 lumavorn::HeldKeys heldFrom(int flags) {
-    lumavorn::HeldKeys held;
-    held.shift = (flags & kShift) != 0;
-    held.ctrl = (flags & kCtrl) != 0;
-    held.alt = (flags & kAlt) != 0;
-    held.altGr = (flags & kAltGr) != 0;
-    held.capsLock = (flags & kCapsLock) != 0;
-    held.numLock = (flags & kNumLock) != 0;
-    held.meta = (flags & kMeta) != 0;
-    return held;
+    constexpr lumavorn::HeldKeyMasks kPageMasks{kShift,    kCtrl,    kAlt, kAltGr,
+                                                kCapsLock, kNumLock, kMeta};
+    return lumavorn::heldKeysFrom(static_cast<std::uint32_t>(flags), kPageMasks);
 }
 
 }  // namespace

@@ -9,15 +9,9 @@ namespace lumavorn {
 namespace {
 
 HeldKeys heldFrom(std::uint16_t mod) {
-    HeldKeys held;
-    held.shift = (mod & KMOD_SHIFT) != 0;
-    held.ctrl = (mod & KMOD_CTRL) != 0;
-    held.alt = (mod & KMOD_ALT) != 0;
-    held.altGr = (mod & KMOD_MODE) != 0;
-    held.capsLock = (mod & KMOD_CAPS) != 0;
-    held.numLock = (mod & KMOD_NUM) != 0;
-    held.meta = (mod & KMOD_GUI) != 0;
-    return held;
+    constexpr HeldKeyMasks kSdlMasks{KMOD_SHIFT, KMOD_CTRL, KMOD_ALT, KMOD_MODE,
+                                     KMOD_CAPS,  KMOD_NUM,  KMOD_GUI};
+    return heldKeysFrom(mod, kSdlMasks);
 }
 
 // SDL's scan codes are the USB usages of the keys.
