@@ -12,6 +12,7 @@
 #include <fstream>
 
 #include "tools/bank_lint.h"
+#include "tools/interrupted_writes.h"
 #include "tools/safe_files.h"
 
 namespace lumavorn::banktool {
@@ -74,15 +75,38 @@ bool stickyForbids(const struct stat& folder, const struct stat& file) {
     return (folder.st_mode & S_ISVTX) != 0 && me != 0 && folder.st_uid != me && file.st_uid != me;
 }
 
-// Every old file must be one that rename() can replace; refused here,
-// before anything is written, an error never leaves a half-replaced bank.
-std::string checkTargets(const fs::path& folder, std::array<bool, 3>& present,
-                         std::array<struct stat, 3>& old) {
-    struct stat folderInfo {};
+// Each of the three files is written where its name leads through symlinks,
+// as every file the tool replaces is: a link stays a link.
+using Targets = std::array<fs::path, 3>;
+
+Targets targetsIn(const fs::path& folder) {
+    Targets targets;
+    for (std::size_t k = 0; k < targets.size(); ++k) {
+        targets[k] = followLinks(folder / kBankFileNames[k]);
+    }
+    return targets;
+}
+
+fs::path folderOf(const fs::path& file) {
+    return file.has_parent_path() ? file.parent_path() : fs::path(".");
+}
+
+// A new file can be made in the target's folder and renamed over the old one.
+std::string checkFolderOf(const fs::path& target, struct stat& folderInfo) {
+    const fs::path folder = folderOf(target);
     if (::stat(folder.c_str(), &folderInfo) != 0) return failure(folder, errno);
     if (::access(folder.c_str(), W_OK | X_OK) != 0) return failure(folder, errno);
-    for (std::size_t k = 0; k < kBankFileNames.size(); ++k) {
-        const fs::path path = folder / kBankFileNames[k];
+    return {};
+}
+
+// Every old file must be one that rename() can replace; refused here,
+// before anything is written, an error never leaves a half-replaced bank.
+std::string checkTargets(const Targets& targets, std::array<bool, 3>& present,
+                         std::array<struct stat, 3>& old) {
+    for (std::size_t k = 0; k < targets.size(); ++k) {
+        const fs::path& path = targets[k];
+        struct stat folderInfo {};
+        if (std::string error = checkFolderOf(path, folderInfo); !error.empty()) return error;
         struct stat& info = old[k];
         present[k] = false;
         if (::lstat(path.c_str(), &info) != 0) {
@@ -98,6 +122,13 @@ std::string checkTargets(const fs::path& folder, std::array<bool, 3>& present,
         present[k] = true;
     }
     return {};
+}
+
+void syncFolders(const Targets& targets) {
+    for (std::size_t k = 0; k < targets.size(); ++k) {
+        const fs::path folder = folderOf(targets[k]);
+        if (k == 0 || folder != folderOf(targets[k - 1])) syncFolder(folder);
+    }
 }
 
 // vorn1.dat.AbC123.tmp -> vorn1.dat.AbC123.old: unique as the temporary is.
@@ -135,9 +166,20 @@ std::string copyAside(const fs::path& from, const fs::path& to) {
 }
 
 std::string keepAside(const fs::path& old, const fs::path& kept) {
-    if (::link(old.c_str(), kept.c_str()) == 0) return {};
-    if (errno == EEXIST) return failure(kept, errno);
-    return copyAside(old, kept);
+    const SignalsHeld held;  // made and noted as one step
+    if (::link(old.c_str(), kept.c_str()) != 0) {
+        if (errno == EEXIST) return failure(kept, errno);
+        if (std::string error = copyAside(old, kept); !error.empty()) return error;
+    }
+    noteTemporary(kept);
+    return {};
+}
+
+void removeNoted(const fs::path& path) {
+    if (path.empty()) return;
+    const SignalsHeld held;
+    ::unlink(path.c_str());
+    forgetTemporary(path);
 }
 
 // The files of a write in progress: a temporary for each target and, where
@@ -147,19 +189,19 @@ struct Staging {
     std::array<fs::path, 3> kept;  // empty where there was no old file
 
     void removeFrom(std::size_t first) const {
-        for (std::size_t k = first; k < temporaries.size(); ++k) {
-            if (!temporaries[k].empty()) ::unlink(temporaries[k].c_str());
-        }
+        for (std::size_t k = first; k < temporaries.size(); ++k) removeNoted(temporaries[k]);
     }
     void removeKept() const {
-        for (const fs::path& path : kept) {
-            if (!path.empty()) ::unlink(path.c_str());
-        }
+        for (const fs::path& path : kept) removeNoted(path);
+    }
+    // The temporaries renamed into place are no longer temporaries.
+    void renamed(std::size_t count) const {
+        for (std::size_t k = 0; k < count; ++k) forgetTemporary(temporaries[k]);
     }
 };
 
 // A new file takes the mode and owner of the old one it replaces.
-std::string stage(const fs::path& folder, const BankImage& image,
+std::string stage(const Targets& targets, const BankImage& image,
                   const std::array<bool, 3>& present, const std::array<struct stat, 3>& old,
                   Staging& staging) {
     for (std::size_t k = 0; k < image.size(); ++k) {
@@ -168,12 +210,12 @@ std::string stage(const fs::path& folder, const BankImage& image,
             present[k] ? std::optional<FileOwner>(FileOwner{old[k].st_uid, old[k].st_gid})
                        : std::nullopt;
         std::string error =
-            writeTemporary(folder, kBankFileNames[k], image[k],
+            writeTemporary(folderOf(targets[k]), targets[k].filename().string(), image[k],
                            present[k] ? old[k].st_mode : newFileMode(), owner, created);
         staging.temporaries[k] = created;
         if (error.empty() && present[k]) {
             staging.kept[k] = keptNameFor(created);
-            error = keepAside(folder / kBankFileNames[k], staging.kept[k]);
+            error = keepAside(targets[k], staging.kept[k]);
             if (!error.empty()) staging.kept[k].clear();
         }
         if (!error.empty()) return error;
@@ -182,16 +224,20 @@ std::string stage(const fs::path& folder, const BankImage& image,
 }
 
 // Puts back the old files of the targets before `failed`, newest first.
-void putBack(const fs::path& folder, const Staging& staging, std::size_t failed,
+void putBack(const Targets& targets, const Staging& staging, std::size_t failed,
              const RenameCall& rename, BankWrite& result) {
     for (std::size_t k = failed; k-- > 0;) {
-        const fs::path target = folder / kBankFileNames[k];
+        const fs::path& target = targets[k];
         const fs::path& kept = staging.kept[k];
         const bool back = kept.empty() ? ::unlink(target.c_str()) == 0
                                        : rename(kept.c_str(), target.c_str()) == 0;
-        if (back) continue;
+        if (back) {
+            forgetTemporary(kept);
+            continue;
+        }
         result.replaced[k] = true;
         result.keptOld[k] = kept;
+        forgetTemporary(kept);  // kept on purpose: the message names it
     }
 }
 
@@ -265,29 +311,34 @@ BankWrite writeBankFolder(const fs::path& folder, const BankImage& image,
     // Held to the last rename: another build or import into this folder waits.
     const FolderLock lock(folder);
     if (result.error = lock.error(); !result.error.empty()) return result;
+    const Targets targets = targetsIn(folder);
     std::array<bool, 3> present{};
     std::array<struct stat, 3> old{};
-    if (result.error = checkTargets(folder, present, old); !result.error.empty()) return result;
+    if (result.error = checkTargets(targets, present, old); !result.error.empty()) return result;
     Staging staging;
-    if (result.error = stage(folder, image, present, old, staging); !result.error.empty()) {
+    if (result.error = stage(targets, image, present, old, staging); !result.error.empty()) {
         staging.removeFrom(0);
         staging.removeKept();
         return result;
     }
+    // From the first rename to the last, a signal waits: the bank is never
+    // left half old, half new by one.
+    const SignalsHeld held;
     for (std::size_t k = 0; k < image.size(); ++k) {
-        const fs::path target = folder / kBankFileNames[k];
-        if (rename(staging.temporaries[k].c_str(), target.c_str()) == 0) continue;
-        result.error = failure(target, errno);
-        putBack(folder, staging, k, rename, result);
+        if (rename(staging.temporaries[k].c_str(), targets[k].c_str()) == 0) continue;
+        result.error = failure(targets[k], errno);
+        staging.renamed(k);
+        putBack(targets, staging, k, rename, result);
         staging.removeFrom(k);
         for (std::size_t j = 0; j < staging.kept.size(); ++j) {
-            if (!result.replaced[j] && !staging.kept[j].empty()) ::unlink(staging.kept[j].c_str());
+            if (!result.replaced[j]) removeNoted(staging.kept[j]);
         }
-        syncFolder(folder);
+        syncFolders(targets);
         return result;
     }
+    staging.renamed(image.size());
     staging.removeKept();
-    syncFolder(folder);
+    syncFolders(targets);
     return result;
 }
 

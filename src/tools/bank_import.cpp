@@ -723,11 +723,6 @@ bool writeWhole(const fs::path& path, const std::string& text, std::ostream& err
     return false;
 }
 
-bool sameFile(const fs::path& a, const fs::path& b) {
-    std::error_code error;
-    return fs::equivalent(a, b, error) && !error;
-}
-
 }  // namespace
 
 namespace {
@@ -809,8 +804,9 @@ int runImport(const std::vector<std::string>& args, std::ostream& out, std::ostr
         options.separators = "\t";
     }
     if (header) options.header = *header == "--header" ? HeaderRow::Skip : HeaderRow::Keep;
-    if (paths.size() == 2 && sameFile(table, paths[1])) {
-        err << paths[1] << ": is the table being imported; name another file for the source\n";
+    if (const std::string why = outputOverInput(paths.size() == 2 ? paths[1] : "-", {table});
+        !why.empty()) {
+        err << why << "\nnothing written\n";
         return 2;
     }
     const std::optional<std::string> text = readWhole(table, err);
@@ -826,8 +822,8 @@ int runImport(const std::vector<std::string>& args, std::ostream& out, std::ostr
     const Decompiled source = decompile(imported.records);
     if (paths.size() == 2 && paths[1] != "-") {
         if (!writeWhole(paths[1], source.text, err)) return 2;
-    } else {
-        out << source.text << std::flush;
+    } else if (!(out << source.text << std::flush)) {
+        return 2;  // the program's end says why, with the system's reason
     }
     const int refused = imported.refusedRows();
     err << "imported " << counted(imported.records.size(), "question") << " from "

@@ -105,6 +105,8 @@ PublishRequest parsePublishArgs(const std::vector<std::string>& args) {
         const std::string& arg = args[k];
         if (arg == "-o" || arg == "--output") {
             if (takeValue(args, k, value, request.error)) request.output = value;
+            if (request.error.empty() && value.empty())
+                request.error = arg + " needs a file name ('-' for standard output)";
         } else if (arg == "--title") {
             if (takeValue(args, k, value, request.error)) request.title = value;
         } else if (arg == "--page") {
@@ -245,11 +247,8 @@ int publishBank(const PublishRequest& request, const BankImage& image, const Pag
     if (request.output == "-") {
         out.write(published.data(), static_cast<std::streamsize>(published.size()));
         out.flush();
-        if (!out) {
-            err << "standard output: write error\n";
-            return kExitTrouble;
-        }
-        return kExitOk;
+        // The program's end reports the failed write, with the system's reason.
+        return out ? kExitOk : kExitTrouble;
     }
     if (error = replaceFile(request.output, published); !error.empty()) {
         err << error << "\nnothing written\n";

@@ -331,12 +331,13 @@ TEST_F(Publish, ReplacesAFileWholeThroughItsLinkAndKeepsItsMode) {
                                         "quiz.txt", "target.html"}));
 }
 
+// The failed write itself is reported once, by the program's end (below).
 TEST_F(Publish, StandardOutputThatFailsIsAnError) {
     std::ostringstream err;
     std::ostream broken(nullptr);  // every write fails
     const int status = runBankTool(withPage({path("quiz.txt"), "-o", "-"}), broken, err, {});
     EXPECT_EQ(status, 2);
-    EXPECT_THAT(err.str(), HasSubstr("standard output: write error"));
+    EXPECT_THAT(err.str(), Not(HasSubstr("published")));
 }
 
 // The program itself: listed in --help; a full disk on standard output.
@@ -350,12 +351,18 @@ TEST(PublishProgram, HelpListsItAndAFullStandardOutputFails) {
     const std::string help = (folder / "help").string();
     ASSERT_EQ(std::system((tool + " --help > '" + help + "'").c_str()), 0);
     EXPECT_THAT(folder.readFile("help"), HasSubstr("publish PATH [-o FILE.html] [--title TEXT]"));
+    const std::string said = (folder / "said").string();
     const int raw =
         std::system((tool + " publish '" + (folder / "quiz.txt").string() + "' --page '" +
-                     (folder / "lumavorn.html").string() + "' -o - > /dev/full 2>/dev/null")
+                     (folder / "lumavorn.html").string() + "' -o - > /dev/full 2>'" + said + "'")
                         .c_str());
     EXPECT_TRUE(WIFEXITED(raw));
     EXPECT_EQ(WEXITSTATUS(raw), 2);
+    // One failure, one line.
+    const std::string told = folder.readFile("said");
+    const std::string reason = "lumavorn-bank: standard output: No space left on device\n";
+    EXPECT_NE(told.find(reason), std::string::npos) << told;
+    EXPECT_EQ(told.find("standard output"), told.rfind("standard output")) << told;
 }
 
 }  // namespace

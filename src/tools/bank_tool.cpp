@@ -169,6 +169,25 @@ std::optional<LoadedBank> loadBank(const std::string& path, std::ostream& err) {
     return loadSource(path, err);
 }
 
+// The files a command reads for PATH: a source, or a folder's record files
+// and the source beside them.
+std::vector<fs::path> filesRead(const fs::path& path) {
+    std::error_code ignored;
+    if (!fs::is_directory(path, ignored)) return {path};
+    std::vector<fs::path> files;
+    for (std::string_view name : kBankFileNames) files.push_back(path / name);
+    files.push_back(path / kSourceName);
+    return files;
+}
+
+// Says why when writing `output` would write over one of `inputs`.
+bool refusedOverInput(const std::string& output, const std::vector<fs::path>& inputs,
+                      std::ostream& err) {
+    const std::string why = outputOverInput(output, inputs);
+    if (!why.empty()) err << why << "\nnothing written\n";
+    return !why.empty();
+}
+
 // Findings on records that a short file does not reach say again what its
 // record count already says; they are left out.
 bool beyondItsFile(const LoadedBank& bank, const Finding& f) {
@@ -220,6 +239,9 @@ int build(const Args& args, Streams io) {
     }
     fs::path folder = args.size() > 1 ? fs::path(args[1]) : source.parent_path();
     if (folder.empty()) folder = ".";
+    for (std::string_view name : kBankFileNames) {
+        if (refusedOverInput((folder / name).string(), {source}, io.err)) return kExitTrouble;
+    }
     if (const BankWrite written = writeBankFolder(folder, imageOf(bank->records));
         !written.error.empty()) {
         io.err << written.error << "\n" << writeOutcome(written) << "\n";
@@ -348,6 +370,7 @@ int decompileFolder(const Args& args, Streams io) {
         io.err << args[0] << ": not a bank folder\n";
         return kExitTrouble;
     }
+    if (refusedOverInput("-", filesRead(args[0]), io.err)) return kExitTrouble;
     const LoadedFolder files = readBankFolder(args[0], kReadLimit);
     if (!files.error.empty()) {
         io.err << files.error << "\n";
@@ -378,6 +401,12 @@ int publish(const Args& args, Streams io) {
         io.err << "lumavorn-bank publish: " << request.error << "\n";
         return kExitTrouble;
     }
+    std::vector<fs::path> inputs = filesRead(request.path);
+    for (const std::optional<fs::path>& page :
+         {request.page, io.pages->buildTree, std::optional(io.pages->installed)}) {
+        if (page && !page->empty()) inputs.push_back(*page);
+    }
+    if (refusedOverInput(request.output, inputs, io.err)) return kExitTrouble;
     const std::optional<LoadedBank> bank = loadBank(request.path, io.err);
     if (!bank) return kExitTrouble;
     if (report(*bank, allFindings(*bank), io.err) != 0) {

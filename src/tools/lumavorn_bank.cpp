@@ -8,9 +8,11 @@
 #include "launch/front_door.h"
 #include "launch/standard_descriptors.h"
 #include "tools/bank_tool.h"
+#include "tools/interrupted_writes.h"
 
 int main(int argc, char** argv) {
     lumavorn::openStandardDescriptors();
+    lumavorn::banktool::removeTemporariesOnSignals();
     const std::vector<std::string> args(argv + 1, argv + argc);
     lumavorn::launch::CheckedOutput out(STDOUT_FILENO);
     int status = 0;

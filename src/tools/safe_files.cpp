@@ -11,6 +11,8 @@
 #include <cstring>
 #include <thread>
 
+#include "tools/interrupted_writes.h"
+
 namespace lumavorn::banktool {
 namespace {
 
@@ -55,7 +57,32 @@ std::string writeInPlace(const fs::path& path, std::string_view bytes) {
     return error.empty() ? error : path.string() + ": " + error;
 }
 
+// Which of `inputs` is the file `info` describes, if any.
+const fs::path* inputMatching(const struct stat& info, const std::vector<fs::path>& inputs) {
+    for (const fs::path& input : inputs) {
+        struct stat read {};
+        if (::stat(input.c_str(), &read) == 0 && read.st_dev == info.st_dev &&
+            read.st_ino == info.st_ino) {
+            return &input;
+        }
+    }
+    return nullptr;
+}
+
 }  // namespace
+
+std::string outputOverInput(const std::string& output, const std::vector<fs::path>& inputs) {
+    const bool standardOutput = output == "-";
+    struct stat info {};
+    if (standardOutput ? ::fstat(STDOUT_FILENO, &info) != 0 || !S_ISREG(info.st_mode)
+                       : ::stat(output.c_str(), &info) != 0) {
+        return {};
+    }
+    const fs::path* input = inputMatching(info, inputs);
+    if (input == nullptr) return {};
+    return (standardOutput ? std::string("standard output") : output) + ": is " + input->string() +
+           ", which this command reads; writing it would lose what it holds: name another file";
+}
 
 void syncFolder(const fs::path& folder) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -120,8 +147,13 @@ mode_t newFileMode() {
 std::string writeTemporary(const fs::path& folder, std::string_view name, std::string_view bytes,
                            mode_t mode, std::optional<FileOwner> owner, fs::path& created) {
     std::string pattern = (folder / (std::string(name) + ".XXXXXX.tmp")).string();
-    const int fd = ::mkstemps(pattern.data(), 4);
-    if (fd < 0) return systemFailure(folder, errno);
+    int fd = -1;
+    {
+        const SignalsHeld held;  // made and noted as one step
+        fd = ::mkstemps(pattern.data(), 4);
+        if (fd < 0) return systemFailure((folder / name).lexically_normal(), errno);
+        noteTemporary(pattern);
+    }
     std::string error = writeAll(fd, bytes);
     // The owner first: a change of owner clears the set-id bits of the mode.
     if (error.empty() && owner && ::fchown(fd, owner->uid, owner->gid) != 0) {
@@ -132,6 +164,7 @@ std::string writeTemporary(const fs::path& folder, std::string_view name, std::s
     if (::close(fd) != 0 && error.empty()) error = std::strerror(errno);
     if (!error.empty()) {
         ::unlink(pattern.c_str());
+        forgetTemporary(pattern);
         return pattern + ": " + error;
     }
     created = pattern;
@@ -170,19 +203,28 @@ std::string replaceFile(const fs::path& path, std::string_view bytes) {
         !error.empty()) {
         return error;
     }
-    if (::rename(created.c_str(), target.c_str()) != 0) {
-        const int why = errno;
-        ::unlink(created.c_str());
-        return systemFailure(target, why);
-    }
+    const SignalsHeld held;  // a signal now removes nothing; it waits for the rename
+    const int renamed = ::rename(created.c_str(), target.c_str());
+    const int why = errno;
+    if (renamed != 0) ::unlink(created.c_str());
+    forgetTemporary(created);
+    if (renamed != 0) return systemFailure(target, why);
     syncFolder(folder);
     return {};
 }
 
+// The folder itself, or the lock file in a folder that cannot be read.
+int FolderLock::open(const fs::path& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0 || errno != EACCES) return fd;
+    lockFile_ = folder / kLockFileName;
+    return ::open(lockFile_.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
+}
+
 FolderLock::FolderLock(const fs::path& folder, std::chrono::milliseconds wait) {
-    fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    fd_ = open(folder);
     if (fd_ < 0) {
-        error_ = systemFailure(folder, errno);
+        error_ = systemFailure(lockFile_.empty() ? folder : lockFile_, errno);
         return;
     }
     const auto deadline = std::chrono::steady_clock::now() + wait;
@@ -194,7 +236,9 @@ FolderLock::FolderLock(const fs::path& folder, std::chrono::milliseconds wait) {
             error_ =
                 folder.string() + ": another lumavorn-bank is writing to this folder (waited " +
                 std::to_string(std::chrono::duration_cast<std::chrono::seconds>(wait).count()) +
-                " seconds); try again when it has finished";
+                " seconds for its lock on " +
+                (lockFile_.empty() ? "the folder itself" : lockFile_.string()) +
+                "); try again when it has finished";
             return;
         }
         // The holder may be a process: there is nothing to wake us, so look again shortly.

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace lumavorn::banktool {
 
@@ -41,7 +42,9 @@ std::string writeAll(int fd, std::string_view bytes);
 // A complete temporary beside the file it will replace, flushed to disk,
 // named "NAME.XXXXXX.tmp" so that it never takes the name of another file.
 // `mode` is given to it; with `owner`, its owner and group too where the
-// system permits. On success `created` is its path; on failure nothing is left.
+// system permits. On success `created` is its path, noted for removal on a
+// signal (interrupted_writes.h) until the caller renames or removes it and
+// forgets it; on failure nothing is left.
 struct FileOwner {
     uid_t uid;
     gid_t gid;
@@ -65,11 +68,24 @@ std::filesystem::path followLinks(const std::filesystem::path& path);
 // file is locked (FolderLock) for the replace.
 std::string replaceFile(const std::filesystem::path& path, std::string_view bytes);
 
+// A command never writes over a file it reads: "OUTPUT: is INPUT, which
+// this command reads; ...", or empty when `output` is none of `inputs`.
+// Files are compared by device and inode, so another name or a link for the
+// same file is caught; inputs and outputs that do not exist are passed over.
+// An output of "-" is this program's standard output (a `>>` or `1<>`
+// redirection onto an input; a `>` has emptied it before the program ran).
+std::string outputOverInput(const std::string& output,
+                            const std::vector<std::filesystem::path>& inputs);
+
 // Only one lumavorn-bank at a time replaces files in a folder: a build and an
 // import (or two builds) into one folder would otherwise mix their files. The
-// lock is flock(2) on the folder itself (nothing is left in it); a second
-// writer waits up to `wait` for the first, then gives up with a message.
+// lock is flock(2) on the folder itself (nothing is left in it); a folder one
+// may write but not list (mode 0333) cannot be opened for that, and is
+// locked by flock(2) on the file kLockFileName in it instead, which needs
+// only what writing needs (and stays). A second writer waits up to `wait`
+// for the first, then gives up with a message that says which lock it was.
 inline constexpr std::chrono::seconds kLockWait{5};
+inline constexpr std::string_view kLockFileName = ".lumavorn-bank.lock";
 
 class FolderLock {
   public:
@@ -81,10 +97,15 @@ class FolderLock {
 
     // Empty when the lock is held; else why not.
     const std::string& error() const { return error_; }
+    // The lock file, when the folder could not be locked itself; else empty.
+    const std::filesystem::path& lockFile() const { return lockFile_; }
 
   private:
+    int open(const std::filesystem::path& folder);
+
     int fd_ = -1;
     std::string error_;
+    std::filesystem::path lockFile_;
 };
 
 }  // namespace lumavorn::banktool

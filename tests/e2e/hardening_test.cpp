@@ -420,34 +420,54 @@ TEST(Capabilities, TwentyFourBitColourOnlyWhereTheTerminalCanShowIt) {
 }
 
 // The game played blind from the terminal's keys while its standard output
-// is closed or full: it must still reach its end, with status 0.
-TEST(BrokenOutput, ClosedOrFullStandardOutputStillPlaysToTheEnd) {
-    struct Case {
-        const char* name;
-        const char* redirection;
-    };
-    for (const Case& c : {Case{"closed", ">&-"}, Case{"full", ">/dev/full"}}) {
-        SCOPED_TRACE(c.name);
-        BankFolder bank(numberedQuestions(2));
-        const auto before = bankBytes(bank);
-        ProcessOptions options;
-        options.argv = {"/bin/sh", "-c", "exec \"$0\" " + std::string(c.redirection), gamePath()};
-        options.workDir = bank.path().string();
-        options.env = gameEnvironment();
-        PtyProcess game(options);
-        ASSERT_TRUE(inRawMode(game));
-        // Sound no, notes, credits, no instructions, one answer, "end"; then the
-        // game waits at its last prompt, unseen, until Enter.
-        game.send("n\r\rnanswer\rend\r");
-        EXPECT_FALSE(game.waitForExit(500ms)) << "ended before its last prompt";
-        game.send("\r");
-        const auto status = game.waitForExit(kPatience);
-        ASSERT_TRUE(status) << "hangs";
-        EXPECT_TRUE(status->exited) << "killed by signal " << status->signal;
-        EXPECT_EQ(status->code, 0);
-        EXPECT_EQ(cookedModesMissing(game.slaveModes()), "");
-        EXPECT_EQ(bankBytes(bank), before);
-    }
+// is closed (it is opened on /dev/null at start): it must still reach its
+// end, with status 0.
+TEST(BrokenOutput, ClosedStandardOutputStillPlaysToTheEnd) {
+    BankFolder bank(numberedQuestions(2));
+    const auto before = bankBytes(bank);
+    ProcessOptions options;
+    options.argv = {"/bin/sh", "-c", "exec \"$0\" >&-", gamePath()};
+    options.workDir = bank.path().string();
+    options.env = gameEnvironment();
+    PtyProcess game(options);
+    ASSERT_TRUE(inRawMode(game));
+    // Sound no, notes, credits, no instructions, one answer, "end"; then the
+    // game waits at its last prompt, unseen, until Enter.
+    game.send("n\r\rnanswer\rend\r");
+    EXPECT_FALSE(game.waitForExit(500ms)) << "ended before its last prompt";
+    game.send("\r");
+    const auto status = game.waitForExit(kPatience);
+    ASSERT_TRUE(status) << "hangs";
+    EXPECT_TRUE(status->exited) << "killed by signal " << status->signal;
+    EXPECT_EQ(status->code, 0);
+    EXPECT_EQ(cookedModesMissing(game.slaveModes()), "");
+    EXPECT_EQ(bankBytes(bank), before);
+}
+
+// A transcript that cannot be written is lost, not played on blind: the game
+// ends at its first page, says why once on standard error and exits with 2,
+// the terminal given back and the bank untouched.
+TEST(BrokenOutput, FullStandardOutputEndsTheGameWithTheReason) {
+    BankFolder bank(numberedQuestions(2));
+    const auto before = bankBytes(bank);
+    ProcessOptions options;
+    options.argv = {"/bin/sh", "-c", "exec \"$0\" >/dev/full", gamePath()};
+    options.workDir = bank.path().string();
+    options.env = gameEnvironment();
+    PtyProcess game(options);
+    ASSERT_TRUE(inRawMode(game));
+    // Sound no, then Enter at the notes: the screen is cleared, its page written.
+    game.send("n\r");
+    const auto status = game.waitForExit(kPatience);
+    ASSERT_TRUE(status) << "plays on blind";
+    EXPECT_TRUE(status->exited) << "killed by signal " << status->signal;
+    EXPECT_EQ(status->code, 2);
+    const std::string reason = "lumavorn: standard output: No space left on device";
+    const std::string& shown = game.terminalBytes();
+    EXPECT_NE(shown.find(reason), std::string::npos) << shown;
+    EXPECT_EQ(shown.find(reason), shown.rfind(reason)) << "said more than once";
+    EXPECT_EQ(cookedModesMissing(game.slaveModes()), "");
+    EXPECT_EQ(bankBytes(bank), before);
 }
 
 // ==== output to a pipe ====

@@ -1,5 +1,7 @@
 #include "terminal/transcript_sink.h"
 
+#include <cerrno>
+
 #include "console/cp437.h"
 #include "terminal/fd_output.h"
 
@@ -63,10 +65,18 @@ void TranscriptSink::finish() {
 // An empty screen (the one before the first clear) is not worth a page.
 void TranscriptSink::keep(const Screen& screen) {
     const std::string text = screenText(screen, ascii_);
-    if (text.empty()) return;
+    if (text.empty() || failure_ != 0) return;
     const std::string page = (anyKept_ ? std::string(kSeparator) : std::string()) + text;
     anyKept_ = true;
-    writeAll(fd_, page);
+    errno = 0;
+    if (writeAll(fd_, page) || errno == EPIPE) return;
+    failure_ = errno != 0 ? errno : EIO;
+    if (onFailure_) onFailure_(failure_);
+}
+
+int TranscriptSink::failure() const {
+    std::lock_guard lock(mutex_);
+    return failure_;
 }
 
 }  // namespace lumavorn

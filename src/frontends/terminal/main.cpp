@@ -2,7 +2,8 @@
 // emulated PC with the terminal as its screen and keyboard, plays, and
 // restores the terminal on every end of the program, exiting with status 0.
 // Only a terminal that cannot place the cursor (TERM=dumb) is turned away
-// first, with status 1.
+// first, with status 1; a transcript that could not be written ends the game
+// with status 2 and the system's reason.
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <memory>
 #include <thread>
@@ -47,10 +49,12 @@ int openControllingTerminal() {
 // transcript elsewhere. Opened once the terminal has been probed.
 class TerminalScreen final : public ScreenSink {
   public:
-    void open(bool outTty, const TerminalFeatures& features) {
+    // A transcript that cannot be written ends the game through `lost`.
+    void open(bool outTty, const TerminalFeatures& features, TranscriptSink::FailureCall lost) {
         const bool asciiGlyphs = !localeCharsetIsUtf8();
         if (!outTty) {
-            transcript_ = std::make_unique<TranscriptSink>(STDOUT_FILENO, asciiGlyphs);
+            transcript_ =
+                std::make_unique<TranscriptSink>(STDOUT_FILENO, asciiGlyphs, std::move(lost));
             return;
         }
         const char* term = std::getenv("TERM");
@@ -88,6 +92,8 @@ class TerminalScreen final : public ScreenSink {
         if (renderer_) renderer_->finish();
         if (transcript_) transcript_->finish();
     }
+    // Why the transcript could not be written, 0 when it was.
+    int outputFailure() const { return transcript_ ? transcript_->failure() : 0; }
 
   private:
     ScreenSink& sink() { return renderer_ ? static_cast<ScreenSink&>(*renderer_) : *transcript_; }
@@ -176,14 +182,16 @@ TerminalInputCallbacks terminalEvents(TerminalScreen& screen, TerminalSession& s
 // Asks the terminal what it can do and takes its keyboard in the kitty
 // protocol where it has one; then opens the screen to suit.
 void takeTerminal(TerminalInput& input, TerminalSession& session, TerminalScreen& screen, int ttyFd,
-                  bool outTty) {
+                  bool outTty, EmulatedPc& pc) {
     TerminalFeatures features;
     if (ttyFd >= 0 && outTty) features = input.probe(STDOUT_FILENO);
     if (features.kittyKeyboard && input.enableKitty(STDOUT_FILENO)) {
         session.setExitSequence(TerminalInput::kKittyPop);
         session.setResumeSequence(TerminalInput::kKittyPush);
     }
-    screen.open(outTty, features);
+    // Nobody is reading a transcript that cannot be written: the game ends
+    // quietly at once, and says why at the end.
+    screen.open(outTty, features, [&pc](int) { pc.close(); });
     if (!outTty) input.watchOutput(STDOUT_FILENO);
 }
 
@@ -208,7 +216,7 @@ int run() {
     SoundCard sound;
     TerminalInput input(pc.keyboard(), ttyFd, inTty ? -1 : STDIN_FILENO, session.signalPipe(),
                         terminalEvents(screen, session, sound));
-    takeTerminal(input, session, screen, ttyFd, outTty);
+    takeTerminal(input, session, screen, ttyFd, outTty, pc);
     sound.open(pc.speaker());
     input.start();
     pc.play();
@@ -217,6 +225,10 @@ int run() {
     input.stop();  // the detector uses the sound card on a signal until here
     sound.close();
     session.restore();
+    if (const int lost = screen.outputFailure(); lost != 0) {
+        std::fprintf(stderr, "lumavorn: standard output: %s\n", std::strerror(lost));
+        return launch::kExitOutputFailed;
+    }
     return 0;
 }
 
