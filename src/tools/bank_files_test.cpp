@@ -142,6 +142,28 @@ TEST(BankWriteFailure, AWriteThatSucceedsLeavesOnlyTheThreeNewFiles) {
               (std::vector<std::string>{"vorn1.dat", "vorn2.dat", "vorn3.dat"}));
 }
 
+// A bank file that is a link is written where it leads, as every file the
+// tool replaces is; a link to a missing file makes that file. The links stay.
+TEST(BankWriteThroughLinks, EachFileIsReplacedWhereItsLinkLeads) {
+    BankFolder folder;
+    fs::create_directory(folder / "bank");
+    fs::create_directory(folder / "elsewhere");
+    folder.writeFile("elsewhere/first.dat", "old");
+    fs::create_symlink("../elsewhere/first.dat", folder / "bank" / "vorn1.dat");
+    fs::create_symlink(folder / "elsewhere" / "second.dat", folder / "bank" / "vorn2.dat");
+    folder.writeFile("bank/vorn3.dat", "old");
+    const BankWrite result = writeBankFolder(folder / "bank", kNewBank);
+    ASSERT_EQ(result.error, "");
+    EXPECT_TRUE(fs::is_symlink(folder / "bank" / "vorn1.dat"));
+    EXPECT_TRUE(fs::is_symlink(folder / "bank" / "vorn2.dat"));
+    EXPECT_EQ(folder.readFile("elsewhere/first.dat"), kNewBank[0]);
+    EXPECT_EQ(folder.readFile("elsewhere/second.dat"), kNewBank[1]);
+    EXPECT_EQ(folder.readFile("bank/vorn3.dat"), kNewBank[2]);
+    EXPECT_EQ(namesIn(folder / "elsewhere"), (std::vector<std::string>{"first.dat", "second.dat"}));
+    EXPECT_EQ(namesIn(folder / "bank"),
+              (std::vector<std::string>{"vorn1.dat", "vorn2.dat", "vorn3.dat"}));
+}
+
 // What a build killed between its renames leaves: check says so.
 TEST(BankWriteFailure, CheckWarnsAboutFilesOfABuildThatDidNotFinish) {
     struct Case {

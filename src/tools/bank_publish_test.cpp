@@ -265,6 +265,7 @@ TEST_F(Publish, RefusalsWriteNothing) {
          2,
          "quiz.txt/quiz.html: Not a directory"},
         {"-o without a file", {path("quiz.txt"), "-o"}, 2, "-o needs a value"},
+        {"-o with an empty name", {path("quiz.txt"), "-o", ""}, 2, "-o needs a file name"},
         {"an empty title", {path("quiz.txt"), "--title", "", "-o", old}, 2, "--title needs a text"},
         {"an unknown option",
          {path("quiz.txt"), "--tilte", "x", "-o", old},

@@ -97,6 +97,9 @@ TEST(ToolFiles, EveryProgramReportsAFailedWriteToStandardOutput) {
     BankFolder folder;
     folder.writeFile("questions.txt", kSource);
     folder.writeFile("table.csv", "Which way is up?,NORTH\n");
+    folder.writeFile("page.html",
+                     "<title>t</title><script id=\"lumavorn-quiz\" "
+                     "type=\"application/json\">{}</script>");
     const std::string source = (folder / "questions.txt").string();
     const std::string dir = folder.path().string();
     ASSERT_EQ(runProgram("lumavorn-bank", {"build", source}, "/dev/null").code, 0);
@@ -120,15 +123,19 @@ TEST(ToolFiles, EveryProgramReportsAFailedWriteToStandardOutput) {
         {"lumavorn-bank", {"decompile", "data"}},  // the shipped bank: more than a buffer
         {"lumavorn-bank", {"import", (folder / "table.csv").string()}},
         {"lumavorn-bank", {"import", (folder / "table.csv").string(), "-"}},
+        {"lumavorn-bank",
+         {"publish", source, "--page", (folder / "page.html").string(), "-o", "-"}},
     };
     for (const Case& c : cases) {
         const Outcome outcome = runProgram(c.program, c.args, "/dev/full");
         SCOPED_TRACE(std::string(c.program) + " " + c.args[0]);
         EXPECT_EQ(outcome.code, 2) << outcome.err;
-        EXPECT_NE(
-            outcome.err.find(std::string(c.program) + ": standard output: No space left on device"),
-            std::string::npos)
-            << outcome.err;
+        const std::string reason =
+            std::string(c.program) + ": standard output: No space left on device";
+        EXPECT_NE(outcome.err.find(reason), std::string::npos) << outcome.err;
+        // Said once, and no word of success beside it.
+        EXPECT_EQ(outcome.err.find("standard output"), outcome.err.rfind("standard output"));
+        EXPECT_EQ(outcome.err.find("imported "), std::string::npos) << outcome.err;
     }
 }
 
