@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -30,7 +31,7 @@ void holdIfNamed(const char* call, int count) {
     const char byte = 'h';
     if (::write(descriptor("LUMAVORN_HOLD_TELL"), &byte, 1) != 1) return;
     char go = 0;
-    while (::read(descriptor("LUMAVORN_HOLD_GO"), &go, 1) < 0) {
+    while (::read(descriptor("LUMAVORN_HOLD_GO"), &go, 1) < 0 && errno == EINTR) {
     }
 }
 
