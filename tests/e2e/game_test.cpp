@@ -490,7 +490,7 @@ TEST(KittyKeyboard, NotPushedWhereTheQueryGetsNoAnswer) {
     BankFolder bank(numberedQuestions(2));
     auto game = startGame(bank);
     ASSERT_TRUE(showsRows(*game, {{18, kSoundQuestion}}));
-    EXPECT_EQ(game->terminalBytes().find("\x1b[>31u"), std::string::npos);
+    EXPECT_EQ(game->terminalBytes().find("\x1b[>"), std::string::npos);  // no flags pushed
     game->send("\x02");  // Ctrl+B as tmux sends it: a hot key, no answer
     game->send("n");
     ASSERT_TRUE(showsRows(*game, {{21, kSoundNote}}));
