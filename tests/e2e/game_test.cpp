@@ -453,7 +453,8 @@ constexpr std::string_view kKittyCtrlBNumLock =
     "\x1b[57442;133u\x1b[98;133u\x1b[98;133:3u\x1b[57442;133:3u";
 constexpr std::string_view kKittyEnter = "\x1b[13u\x1b[13;1:3u";
 constexpr std::string_view kKittyA = "\x1b[97;;97u\x1b[97;1:3u";
-constexpr std::string_view kKittyCtrlC = "\x1b[57442;5u\x1b[99;5u";
+// Ctrl on the key in C's place of a Russian layout (с), named by its place.
+constexpr std::string_view kKittyCtrlC = "\x1b[57442;5u\x1b[1089::99;5u";
 
 TEST(KittyKeyboard, PushedWhenAnsweredKeyEventsWorkPoppedAtTheEnd) {
     BankFolder bank(numberedQuestions(2));
@@ -461,11 +462,11 @@ TEST(KittyKeyboard, PushedWhenAnsweredKeyEventsWorkPoppedAtTheEnd) {
     ASSERT_TRUE(showsRows(*game, {{18, kSoundQuestion}}));
     const std::string& bytes = game->terminalBytes();
     const auto query = bytes.find("\x1b[?u");
-    const auto push = bytes.find("\x1b[>27u");
+    const auto push = bytes.find("\x1b[>31u");
     ASSERT_NE(query, std::string::npos);
     ASSERT_NE(push, std::string::npos);
     EXPECT_LT(query, push);
-    EXPECT_EQ(game->screen().kittyFlags(), 27);
+    EXPECT_EQ(game->screen().kittyFlags(), 31);
 
     // Ctrl+B steps the background and does not answer; with Num Lock on it is
     // an ordinary key and answers the question.
@@ -489,7 +490,7 @@ TEST(KittyKeyboard, NotPushedWhereTheQueryGetsNoAnswer) {
     BankFolder bank(numberedQuestions(2));
     auto game = startGame(bank);
     ASSERT_TRUE(showsRows(*game, {{18, kSoundQuestion}}));
-    EXPECT_EQ(game->terminalBytes().find("\x1b[>27u"), std::string::npos);
+    EXPECT_EQ(game->terminalBytes().find("\x1b[>"), std::string::npos);  // no flags pushed
     game->send("\x02");  // Ctrl+B as tmux sends it: a hot key, no answer
     game->send("n");
     ASSERT_TRUE(showsRows(*game, {{21, kSoundNote}}));

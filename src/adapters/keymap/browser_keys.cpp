@@ -4,8 +4,8 @@
 #include <array>
 #include <initializer_list>
 
-#include "console/cp437.h"
 #include "console/utf8.h"
+#include "keymap/typed_text.h"
 
 namespace lumavorn {
 namespace {
@@ -164,14 +164,6 @@ bool isControl(char32_t c) {
     return c < 0x20 || (c >= 0x7F && c < 0xA0);
 }
 
-// The byte of a typed character; a glyph that shares its byte with a
-// control code (the note is 13, Enter) types nothing.
-int cp437Code(char32_t c) {
-    const auto byte = cp437::fromUnicode(c);
-    if (!byte || *byte < 0x20 || *byte == 0x7F) return -1;
-    return *byte;
-}
-
 char32_t lowerAscii(char32_t c) {
     return c >= U'A' && c <= U'Z' ? c - U'A' + U'a' : c;
 }
@@ -194,19 +186,21 @@ char32_t layoutCharOf(UsbUsage usage, std::optional<char32_t> typed) {
     return key == nullptr ? U'\0' : static_cast<unsigned char>(key->plain);
 }
 
-// Ctrl+Alt+C with Ctrl and Alt really held (Windows reports AltGr as both),
-// unless AltGr made the key type a symbol (¢ on some layouts).
+// Ctrl+Alt on the key in C's place, whatever the layout prints there, unless
+// AltGr made the key type a symbol (¢ on some layouts): the layout's own
+// letter (с, ψ, j) still breaks.
 bool isCtrlAltC(UsbUsage usage, std::optional<char32_t> typed, const HeldKeys& held) {
-    if (typed && !(lowerAscii(*typed) >= U'a' && lowerAscii(*typed) <= U'z')) return false;
-    return isBreakChord(layoutCharOf(usage, typed), held);
+    const bool latin = typed && lowerAscii(*typed) >= U'a' && lowerAscii(*typed) <= U'z';
+    if (typed && !latin && held.altGr) return false;
+    return isBreakChord(usage, held);
 }
 
 // A character typed without a physical key (a virtual keyboard, an input
 // method): its byte, with no make code.
 std::optional<KeyPress> keylessCharacter(std::string_view key, const HeldKeys& held) {
     const auto typed = singleCharacter(key);
-    if (!typed || isControl(*typed) || cp437Code(*typed) < 0) return std::nullopt;
-    return KeyPress{0, cp437Code(*typed), modifierByte(held, false)};
+    if (!typed || isControl(*typed)) return std::nullopt;
+    return keylessPress(*typed, held);
 }
 
 }  // namespace
@@ -239,7 +233,7 @@ std::optional<KeyPress> browserKeyPress(std::string_view code, std::string_view 
         // the keypad's 4 types nothing, even where Windows hides the Shift.
         press->charCode = -1;
     } else if (typed && !isControl(*typed) && !pc.ctrl && !pc.alt) {
-        press->charCode = cp437Code(*typed);
+        press->charCode = typedByte(*typed);
     }
     return press;
 }

@@ -29,11 +29,13 @@ std::optional<UsbUsage> usageOfCode(std::string_view code);
 // character (UTF-8), or a name ("Enter", "F2", "Dead", "Unidentified"). The
 // character comes from `key` when the PC would type one (not with Ctrl or
 // Alt, but with AltGr), as its code page 437 byte, or none for a character
-// the code page lacks and for a dead key; otherwise from the US layout. A
-// code the PC lacks ("", "Unidentified", "Lang1") with one character in
-// `key` types that character with no make code.
-// Ctrl+Alt+C is Ctrl+Break, for keyboards without a Pause key. A key held
-// with Meta is the system's or the browser's shortcut: nullopt.
+// the code page lacks and for a dead key; with Ctrl from the PC key in the
+// code's place; otherwise from the US layout. A code the PC lacks ("",
+// "Unidentified", "Lang1") with one character in `key` types that character
+// with no make code.
+// Ctrl+Alt on "KeyC" is Ctrl+Break, for keyboards without a Pause key, on
+// every layout. A key held with Meta is the system's or the browser's
+// shortcut: nullopt.
 std::optional<KeyPress> browserKeyPress(std::string_view code, std::string_view key,
                                         const HeldKeys& held);
 

@@ -74,11 +74,13 @@ INSTANTIATE_TEST_SUITE_P(
         BrowserCase{"AltLetter", "KeyB", "b", kAlt, press(0x30, -1, 0x08)},
         BrowserCase{"DeadKey", "BracketLeft", "Dead", kNone, press(0x1A, -1, 0x00)},
         BrowserCase{"ShiftedDeadKey", "Digit6", "Dead", kShift, press(0x07, -1, 0x03)},
-        // Ctrl: the control code of the layout's letter, whatever the locks.
+        // Ctrl: the control code of the PC key in the code's place, whatever
+        // the layout prints on it and whatever the locks.
         BrowserCase{"CtrlB", "KeyB", "b", kCtrl, press(0x30, 2, 0x04)},
         BrowserCase{"CtrlBNumLock", "KeyB", "b", kCtrlNum, press(0x30, 2, 0x24)},
         BrowserCase{"CtrlShiftB", "KeyB", "B", kCtrlShift, press(0x30, 2, 0x07)},
-        BrowserCase{"AzertyCtrlA", "KeyQ", "a", kCtrl, press(0x10, 1, 0x04)},
+        BrowserCase{"AzertyCtrlOnQsPlace", "KeyQ", "a", kCtrl, press(0x10, 17, 0x04)},
+        BrowserCase{"DvorakCtrlOnCsPlace", "KeyC", "j", kCtrl, press(0x2E, 3, 0x04)},
         BrowserCase{"CyrillicCtrlF", "KeyF", "\xD0\xB0", kCtrl, press(0x21, 6, 0x04)},
         BrowserCase{"CtrlDigit2IsNul", "Digit2", "\xC3\xA9", kCtrl, press(0x03, 0, 0x04)},
         BrowserCase{"CtrlEnter", "Enter", "Enter", kCtrl, press(0x1C, 10, 0x04)},
@@ -107,6 +109,10 @@ INSTANTIATE_TEST_SUITE_P(
         BrowserCase{"CtrlAltCKeepsTheLocks", "KeyC", "C", kCtrlAltLocks, press(0x46, -1, 0x64)},
         BrowserCase{"AltGrCharacterOnC", "KeyC", "\xC2\xA2", kWindowsAltGr,
                     press(0x2E, 0x9B, 0x08)},
+        BrowserCase{"CyrillicCtrlAltOnCsPlace", "KeyC", "\xD1\x81", kCtrlAlt,
+                    press(0x46, -1, 0x04)},
+        BrowserCase{"DvorakCtrlAltOnCsPlace", "KeyC", "j", kCtrlAlt, press(0x46, -1, 0x04)},
+        BrowserCase{"DvorakCtrlAltOnTheCKey", "KeyI", "c", kCtrlAlt, press(0x17, -1, 0x0C)},
         BrowserCase{"CtrlAltOtherLetter", "KeyB", "b", kCtrlAlt, press(0x30, -1, 0x0C)},
         // No key press at all.
         BrowserCase{"ScrollLockAlone", "ScrollLock", "ScrollLock", kNone, std::nullopt},

@@ -170,9 +170,10 @@ bool isAsciiLetter(char32_t c) {
     return c >= U'a' && c <= U'z';
 }
 
-// Ctrl with a key: a letter of the layout gives its control code.
-int ctrlCharacter(const PcKey& key, char32_t layoutChar) {
-    if (isAsciiLetter(layoutChar)) return static_cast<int>(layoutChar - U'a' + 1);
+// Ctrl with a key: the code of the PC key in its place, whatever the layout
+// prints on it, as the PC's own keyboard gives it; so Ctrl+C, the break in an
+// answer, and the hot keys' control twins sit where they do on the PC.
+int ctrlCharacter(const PcKey& key) {
     if (key.kind == KeyKind::Letter || key.kind == KeyKind::Symbol) return usCtrlCode(key.plain);
     return codeFrom(kCtrlCodes, key.usage);
 }
@@ -190,7 +191,7 @@ int typedCharacter(const PcKey& key, char32_t layoutChar, const HeldKeys& held) 
 
 int characterOf(const PcKey& key, char32_t layoutChar, const HeldKeys& held) {
     if (held.alt || held.altGr) return -1;  // Alt gives the key's extended code instead
-    if (held.ctrl) return ctrlCharacter(key, layoutChar);
+    if (held.ctrl) return ctrlCharacter(key);
     switch (key.kind) {
         case KeyKind::Letter:
         case KeyKind::Symbol:
@@ -231,8 +232,8 @@ const PcKey* findPcKey(UsbUsage usage) {
     return nullptr;
 }
 
-bool isBreakChord(char32_t layoutChar, const HeldKeys& held) {
-    return held.ctrl && (held.alt || held.altGr) && layoutChar == U'c';
+bool isBreakChord(UsbUsage usage, const HeldKeys& held) {
+    return held.ctrl && (held.alt || held.altGr) && usage == usb::C;
 }
 
 KeyPress breakPress(const HeldKeys& held) {
@@ -246,8 +247,7 @@ std::optional<KeyPress> pcKeyPress(UsbUsage usage, char32_t layoutChar, const He
     const PcKey* key = findPcKey(usage);
     if (key == nullptr || key->kind == KeyKind::Silent) return std::nullopt;
     if (key->kind == KeyKind::ScrollLock && !held.ctrl) return std::nullopt;
-    const bool typingKey = key->kind == KeyKind::Letter || key->kind == KeyKind::Symbol;
-    if (typingKey && isBreakChord(layoutChar, held)) return breakPress(held);
+    if (isBreakChord(usage, held)) return breakPress(held);
     std::uint8_t makeCode = key->makeCode;
     bool extended = key->extended;
     if (key->kind == KeyKind::Pause && held.ctrl) makeCode = kBreakMakeCode;  // Ctrl+Break

@@ -111,9 +111,9 @@ std::span<const PcKey> pcKeys();
 const PcKey* findPcKey(UsbUsage usage);
 
 // Ctrl+Alt+C, the break for keyboards without Pause or Scroll Lock (the
-// terminal's too): Ctrl with Alt or AltGr on the key where the layout puts
-// the letter c.
-bool isBreakChord(char32_t layoutChar, const HeldKeys& held);
+// terminal's too): Ctrl with Alt or AltGr on the key in C's place, whatever
+// the layout prints on it.
+bool isBreakChord(UsbUsage usage, const HeldKeys& held);
 
 // The break: make code 46h with Ctrl and the locks, never Alt.
 KeyPress breakPress(const HeldKeys& held);
@@ -121,12 +121,13 @@ KeyPress breakPress(const HeldKeys& held);
 // The PC key press for a key going down; nullopt for the keys that put nothing
 // into the PC's key buffer (Shift, Ctrl, Alt, the locks, Scroll Lock without
 // Ctrl) and keys the PC keyboard does not have. The break chord
-// (isBreakChord) gives the break. `layoutChar` is what the
-// user's layout puts on the key unshifted (0 when unknown): one of its Latin
-// letters gives that letter (and Ctrl its control code) on the key's own make
-// code; a symbol other than the US one types nothing here, since only the
-// layout's text can tell what it types. Without a layout, pass the key's US
-// `plain` character.
+// (isBreakChord) gives the break. `layoutChar` is what the user's layout
+// puts on the key unshifted (0 when unknown): without Ctrl or Alt one of its
+// Latin letters types that letter on the key's own make code; a symbol other
+// than the US one types nothing here, since only the layout's text can tell
+// what it types. Ctrl goes by the key's place, as the PC's does: the control
+// code of the PC key there, on every layout. Without a layout, pass the
+// key's US `plain` character.
 std::optional<KeyPress> pcKeyPress(UsbUsage usage, char32_t layoutChar, const HeldKeys& held);
 
 // The same on the US layout, where each key types its `plain` and `shifted`

@@ -7,6 +7,7 @@
 
 #include "console/utf8.h"
 #include "keymap/pc_keyboard.h"
+#include "keymap/typed_text.h"
 #include "terminal/key_tables.h"
 
 namespace lumavorn {
@@ -27,35 +28,32 @@ bool isFinalByte(std::uint8_t c) {
 // ---- keys ----
 
 // A key as the terminal names it: the key of the PC keyboard by its USB usage
-// (0 for a character typed without a key), the PC modifier bits held, and the
+// (0 for a character typed without a key), the modifier bits held (as in
+// the modifier parameter), what the user's layout puts on the key when the
+// terminal names the key by its place (0: the US character), and the
 // character the terminal says it typed (kitty's text field, or the character
-// without a key), -1 when it says none.
+// without a key), 0 when it says none.
 struct NamedPress {
     UsbUsage usage = 0;
-    std::uint8_t modifiers = 0;
-    int text = -1;
+    std::uint32_t modifiers = 0;
+    char32_t layoutChar = 0;
+    char32_t text = 0;
 };
 
 // What decoding gives before the PC key table has its say.
 using Unit = std::variant<NamedPress, KittyFlagsReply, DeviceAttributesReply, ModeReport>;
 using Units = std::vector<Unit>;
 
-HeldKeys heldOf(std::uint8_t modifiers) {
-    return {.shift = (modifiers & mods::Shift) != 0,
-            .ctrl = (modifiers & mods::Ctrl) != 0,
-            .alt = (modifiers & mods::Alt) != 0,
-            .capsLock = (modifiers & mods::CapsLock) != 0,
-            .numLock = (modifiers & mods::NumLock) != 0};
-}
-
 // The PC key press of a named key: the key table's, with the terminal's own
 // text as the character where the PC types one (not with Ctrl or Alt).
 std::optional<KeyPress> pressOf(const NamedPress& named) {
-    const HeldKeys held = heldOf(named.modifiers);
-    const bool typesText = !held.ctrl && !held.alt;
-    if (named.usage == 0) return KeyPress{0, typesText ? named.text : -1, named.modifiers};
-    std::optional<KeyPress> press = pcKeyPress(named.usage, held);
-    if (press && typesText && named.text >= 0) press->charCode = named.text;
+    const HeldKeys held = keys::heldKeys(named.modifiers);
+    const int text = held.ctrl || held.alt ? -1 : typedByte(named.text);
+    if (named.usage == 0) return text < 0 ? std::nullopt : keylessPress(named.text, held);
+    std::optional<KeyPress> press = named.layoutChar != 0
+                                        ? pcKeyPress(named.usage, named.layoutChar, held)
+                                        : pcKeyPress(named.usage, held);
+    if (press && text >= 0) press->charCode = text;
     return press;
 }
 
@@ -73,9 +71,8 @@ void deliver(const Units& units, TerminalEvents& out) {
     }
 }
 
-void emitNamed(const keys::NamedKey& named, std::uint8_t modifiers, Units& out) {
-    out.push_back(
-        NamedPress{named.usage, static_cast<std::uint8_t>(modifiers | named.impliedMods)});
+void emitNamed(const keys::NamedKey& named, std::uint32_t modifiers, Units& out) {
+    out.push_back(NamedPress{named.usage, modifiers | named.impliedMods});
 }
 
 // ---- UTF-8 ----
@@ -85,9 +82,7 @@ void emitNamed(const keys::NamedKey& named, std::uint8_t modifiers, Units& out) 
 std::size_t decodeText(std::string_view in, Units& out) {
     const utf8::Decoded text = utf8::decode(in);
     if (text.kind == utf8::Decoded::Kind::Character) {
-        if (const int byte = keys::typedByte(text.codePoint); byte >= 0) {
-            out.push_back(NamedPress{0, 0, byte});
-        }
+        out.push_back(NamedPress{.text = text.codePoint});
     }
     return text.length;
 }
@@ -145,8 +140,8 @@ bool isPress(const Params& p) {
     return event == 1 || event == 2;
 }
 
-std::uint8_t modifiersOf(const Params& p) {
-    return keys::modifierByte(p.get(1, 0, 1));
+std::uint32_t modifiersOf(const Params& p) {
+    return keys::modifierBits(p.get(1, 0, 1));
 }
 
 // ---- CSI and SS3 sequences ----
@@ -208,24 +203,41 @@ void decodeReply(const Sequence& seq, Units& out) {
 
 // A key reported by number: kitty's CSI u, xterm's CSI 27 ; mods ; code ~.
 struct NumberedKey {
-    int code = -1;
-    int base = -1;  // the key on the US layout, when the terminal says
-    std::uint8_t modifiers = 0;
+    int code = -1;     // what the layout puts on the key, unshifted
+    int shifted = -1;  // ... and with Shift, when the terminal says
+    int base = -1;     // the US key in the same place, when the terminal says
+    std::uint32_t modifiers = 0;
     int text = -1;  // the character of the text field, -1 without one
 };
 
-int typedByteOf(int codePoint) {
-    return codePoint < 0 ? -1 : keys::typedByte(static_cast<char32_t>(codePoint));
+char32_t characterOf(int codePoint) {
+    return codePoint > 0 ? static_cast<char32_t>(codePoint) : U'\0';
 }
 
+// What a key of another layout types when the terminal gives no text (kitty
+// 0.26.5 sends none for a letter outside ASCII): the letter on the key, or
+// with Shift its shifted letter.
+char32_t textOf(const NumberedKey& report) {
+    if (report.text > 0 || report.code < 0x80) return characterOf(report.text);
+    const bool shift = (report.modifiers & keys::held::Shift) != 0;
+    return characterOf(shift && report.shifted > 0 ? report.shifted : report.code);
+}
+
+// With kitty's base-layout key the key is named by its place, whatever the
+// layout prints on it: Ctrl+с, Ctrl+ψ and Dvorak's Ctrl+j on the key in C's
+// place are all Ctrl+C there, as on the PC.
 void emitNumberedKey(const NumberedKey& report, Units& out) {
-    const int physical = report.base >= 32 && report.base < 127 ? report.base : report.code;
+    const bool placed = report.base >= 32 && report.base < 127;
+    const int physical = placed ? report.base : report.code;
     if (const auto usage = keys::kittyKey(physical)) {
-        out.push_back(NamedPress{*usage, report.modifiers, report.text});
+        const char32_t layoutChar = placed ? characterOf(report.code) : U'\0';
+        const char32_t text = placed ? textOf(report) : characterOf(report.text);
+        out.push_back(NamedPress{*usage, report.modifiers, layoutChar, text});
     } else if (keys::isKittyCharacter(physical)) {
         // A key of another layout: its character, with no US key to go by.
-        const int text = report.text >= 0 ? report.text : typedByteOf(physical);
-        out.push_back(NamedPress{0, report.modifiers, text});
+        const bool typed = typedByte(characterOf(report.text)) >= 0;
+        out.push_back(
+            NamedPress{0, report.modifiers, 0, characterOf(typed ? report.text : physical)});
     }
 }
 
@@ -234,22 +246,21 @@ void decodeKittyKey(const Params& p, Units& out) {
     if (code < 0 || !isPress(p)) return;
     if (code == 0) {  // text without a key (an input method): each character
         for (int i = 0; i < p.subCount(2); ++i) {
-            const int byte = typedByteOf(p.get(2, i, -1));
-            if (byte >= 0) out.push_back(NamedPress{0, 0, byte});
+            out.push_back(NamedPress{.text = characterOf(p.get(2, i, -1))});
         }
         return;
     }
-    emitNumberedKey({code, p.get(0, 2, -1), modifiersOf(p), typedByteOf(p.get(2, 0, -1))}, out);
+    emitNumberedKey({code, p.get(0, 1, -1), p.get(0, 2, -1), modifiersOf(p), p.get(2, 0, -1)}, out);
 }
 
-void decodeTilde(const Params& p, std::uint8_t implied, Units& out) {
+void decodeTilde(const Params& p, std::uint32_t implied, Units& out) {
     if (p.get(0, 0, -1) == 27 && p.fieldCount() == 3) {  // xterm's modifyOtherKeys
-        emitNumberedKey({p.get(2, 0, -1), -1, modifiersOf(p), -1}, out);
+        emitNumberedKey({p.get(2, 0, -1), -1, -1, modifiersOf(p), -1}, out);
         return;
     }
     const auto named = keys::tildeKey(p.get(0, 0, -1));
     if (named && isPress(p)) {
-        emitNamed(*named, static_cast<std::uint8_t>(modifiersOf(p) | implied), out);
+        emitNamed(*named, modifiersOf(p) | implied, out);
     }
 }
 
@@ -275,13 +286,13 @@ void decodeCsiSequence(const Sequence& seq, Units& out) {
             decodeTilde(*p, 0, out);
             break;
         case '$':
-            decodeTilde(*p, mods::Shift, out);
+            decodeTilde(*p, keys::held::Shift, out);
             break;  // rxvt
         case '^':
-            decodeTilde(*p, mods::Ctrl, out);
+            decodeTilde(*p, keys::held::Ctrl, out);
             break;
         case '@':
-            decodeTilde(*p, mods::Ctrl | mods::Shift, out);
+            decodeTilde(*p, keys::held::Ctrl | keys::held::Shift, out);
             break;
         default:
             decodeLetter(seq.final, *p, out);
@@ -299,7 +310,7 @@ std::size_t decodeLinuxFunctionKey(std::string_view in, Units& out) {
 }
 
 void emitAltTyped(char c, Units& out) {
-    emitNamed(*keys::typedKey(c), mods::Alt, out);
+    emitNamed(*keys::typedKey(c), keys::held::Alt, out);
 }
 
 void emitEsc(Units& out) {
@@ -313,7 +324,7 @@ std::size_t decodeSs3(std::string_view in, Units& out) {
     while (i < in.size() && i < 4 && isDigit(in[i])) modifier = modifier * 10 + (in[i++] - '0');
     if (i >= in.size()) return 0;
     if (const auto named = keys::ss3FinalKey(in[i])) {
-        emitNamed(*named, keys::modifierByte(i > 2 ? modifier : 1), out);
+        emitNamed(*named, keys::modifierBits(i > 2 ? modifier : 1), out);
         return i + 1;
     }
     if (isFinalByte(byteAt(in, i))) return i + 1;  // an SS3 key the PC lacks
@@ -329,7 +340,7 @@ std::size_t decodeSs3(std::string_view in, Units& out) {
 std::size_t decodeAltKey(std::string_view in, Units& out) {
     const auto c = byteAt(in, 1);
     if (c < 0x20 || c == 0x7F) {
-        if (const auto named = keys::controlByteKey(c)) emitNamed(*named, mods::Alt, out);
+        if (const auto named = keys::controlByteKey(c)) emitNamed(*named, keys::held::Alt, out);
         return 2;
     }
     if (c < 0x80) {
@@ -390,7 +401,7 @@ std::size_t decodeAltEscape(std::string_view in, bool& skipping, Units& out) {
     const std::size_t used = decodeEscape(in.substr(1), skipping, inner);
     if (used == 0) return 0;
     for (Unit& unit : inner) {
-        if (auto* named = std::get_if<NamedPress>(&unit)) named->modifiers |= mods::Alt;
+        if (auto* named = std::get_if<NamedPress>(&unit)) named->modifiers |= keys::held::Alt;
         out.push_back(unit);
     }
     return 1 + used;

@@ -348,6 +348,40 @@ TEST(KeyDecoderKitty, BreakKey) {
     });
 }
 
+// With the base-layout key (CSI code:shifted:base ; m ; text u) a key is
+// named by its place, whatever the layout prints on it: Ctrl there is the PC
+// key's Ctrl (Ctrl+C types 3, the break in an answer; B, F and S the hot
+// keys), while the layout's text is what it types.
+TEST(KeyDecoderKitty, OtherLayoutsByTheKeysPlace) {
+    runTable({
+        {"Russian Ctrl+с in C's place", "\x1b[1089::99;5u", {key(0x2E, 3, kCtrl)}},
+        {"Russian Ctrl+и in B's place", "\x1b[1080::98;5u", {key(0x30, 2, kCtrl)}},
+        {"Russian Ctrl+а in F's place, Caps Lock",
+         "\x1b[1072::102;69u",
+         {key(0x21, 6, kCtrl | kCaps)}},
+        {"Russian Ctrl+ы in S's place", "\x1b[1099::115;5u", {key(0x1F, 19, kCtrl)}},
+        {"Russian Ctrl+Alt+с, the break", "\x1b[1089::99;7u", {kBreak}},
+        {"Russian с typed", "\x1b[1089::99;;1089u", {key(0x2E, -1)}},
+        // kitty 0.26.5 gives no text for another layout's letters.
+        {"Russian с without text", "\x1b[1089::99;u", {key(0x2E, -1)}},
+        {"Greek σ without text", "\x1b[963::115;u", {key(0x1F, 0xE5)}},
+        {"Greek Shift+σ without text", "\x1b[963:931:115;2u", {key(0x1F, 0xE4, kShift)}},
+        {"Greek Ctrl+σ", "\x1b[963::115;5u", {key(0x1F, 19, kCtrl)}},
+        {"Greek Ctrl+β in B's place", "\x1b[946::98;5u", {key(0x30, 2, kCtrl)}},
+        {"Greek Ctrl+ψ in C's place", "\x1b[968::99;5u", {key(0x2E, 3, kCtrl)}},
+        {"Greek Shift+σ types Σ", "\x1b[963:931:115;2;931u", {key(0x1F, 0xE4, kShift)}},
+        {"Hebrew Ctrl+ב in C's place", "\x1b[1489::99;5u", {key(0x2E, 3, kCtrl)}},
+        {"Arabic Ctrl+س in S's place", "\x1b[1587::115;5u", {key(0x1F, 19, kCtrl)}},
+        {"Dvorak Ctrl on C's place (j)", "\x1b[106::99;5u", {key(0x2E, 3, kCtrl)}},
+        {"Dvorak Ctrl on B's place (x)", "\x1b[120::98;5u", {key(0x30, 2, kCtrl)}},
+        {"Dvorak Ctrl+Alt on C's place, the break", "\x1b[106::99;7u", {kBreak}},
+        {"Dvorak Ctrl on I's place (c) is Ctrl+I", "\x1b[99::105;5u", {key(0x17, 9, kCtrl)}},
+        {"Dvorak j typed in C's place", "\x1b[106::99u", {character('j', 0x2E)}},
+        {"Dvorak Shift+j", "\x1b[106:74:99;2u", {character('J', 0x2E, kShift)}},
+        {"Dvorak j with its text", "\x1b[106::99;;106u", {character('j', 0x2E)}},
+    });
+}
+
 TEST(KeyDecoderKitty, LettersMatchTheirLegacyForms) {
     for (char c = 'a'; c <= 'z'; ++c) {
         const std::string code = std::to_string(static_cast<int>(c));

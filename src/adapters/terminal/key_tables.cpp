@@ -4,8 +4,6 @@
 #include <array>
 #include <span>
 
-#include "console/cp437.h"
-
 namespace lumavorn::keys {
 namespace {
 
@@ -14,7 +12,7 @@ namespace {
 // and the Linux console's variants, and the kitty keyboard protocol's key
 // numbers (CSI u, its functional keys 57344 and up). docs/keys.md lists the
 // bytes real terminals were seen to send.
-constexpr std::uint8_t kShift = mods::Shift, kCtrl = mods::Ctrl;
+constexpr std::uint32_t kShift = held::Shift, kCtrl = held::Ctrl;
 
 struct FinalEntry {
     char final;
@@ -146,7 +144,7 @@ std::optional<UsbUsage> findKitty(std::span<const KittyEntry> table, int number)
 std::optional<NamedKey> typedKey(char c) {
     const auto hit = usKeyTyping(c);
     if (!hit) return std::nullopt;
-    return NamedKey{hit->usage, hit->shift ? kShift : std::uint8_t{0}};
+    return NamedKey{hit->usage, hit->shift ? kShift : 0};
 }
 
 std::optional<NamedKey> controlByteKey(std::uint8_t byte) {
@@ -196,22 +194,19 @@ bool isKittyCharacter(int number) {
     return number == 0 || (number >= 160 && number <= 0x10FFFF && !functional);
 }
 
-std::uint8_t modifierByte(int parameter) {
-    if (parameter < 1) return 0;
-    const int bits = (parameter - 1) & 0xFF;
-    std::uint8_t result = 0;
-    if (bits & 1) result |= mods::Shift;
-    if (bits & 2) result |= mods::Alt;
-    if (bits & 4) result |= mods::Ctrl;
-    if (bits & 64) result |= mods::CapsLock;
-    if (bits & 128) result |= mods::NumLock;
-    return result;  // Super, Hyper and Meta have no PC counterpart
+std::uint32_t modifierBits(int parameter) {
+    return parameter < 1 ? 0 : static_cast<std::uint32_t>(parameter - 1) & 0xFF;
 }
 
-int typedByte(char32_t c) {
-    if (c >= 0x20 && c < 0x7F) return static_cast<int>(c);
-    const auto byte = cp437::fromUnicode(c);
-    return byte && *byte >= 0x80 ? *byte : -1;
+HeldKeys heldKeys(std::uint32_t bits) {
+    constexpr HeldKeyMasks kMasks{.shift = held::Shift,
+                                  .ctrl = held::Ctrl,
+                                  .alt = held::Alt,
+                                  .altGr = 0,
+                                  .capsLock = held::CapsLock,
+                                  .numLock = held::NumLock,
+                                  .meta = 0};
+    return heldKeysFrom(bits, kMasks);
 }
 
 }  // namespace lumavorn::keys

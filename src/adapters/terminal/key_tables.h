@@ -10,11 +10,17 @@
 
 namespace lumavorn::keys {
 
+// The modifier bits of xterm's and kitty's modifier parameter (the
+// parameter less 1), in which the decoder keeps what a sequence says is held.
+namespace held {
+inline constexpr std::uint32_t Shift = 1, Alt = 2, Ctrl = 4, CapsLock = 64, NumLock = 128;
+}
+
 // A key together with modifiers the naming sequence implies (rxvt's Shift
-// and Ctrl forms, Shift+Tab, the legacy control bytes), as PC modifier bits.
+// and Ctrl forms, Shift+Tab, the legacy control bytes), as modifier bits.
 struct NamedKey {
     UsbUsage usage = 0;
-    std::uint8_t impliedMods = 0;
+    std::uint32_t impliedMods = 0;
 };
 
 // US layout: the key that types the ASCII character c (32..126), with Shift
@@ -42,13 +48,12 @@ std::optional<UsbUsage> kittyKey(int number);
 // keys (another layout's letters). Such a character is typed without a key.
 bool isKittyCharacter(int number);
 
-// The modifier parameter of xterm and kitty sequences (1 + bit field) as a
-// PC modifier byte: Shift 03h, Ctrl 04h, Alt 08h, Num Lock 20h, Caps Lock 40h.
-std::uint8_t modifierByte(int parameter);
+// The modifier bits of the modifier parameter of xterm and kitty sequences
+// (1 + bit field); 0 for a missing or malformed parameter.
+std::uint32_t modifierBits(int parameter);
 
-// The code page 437 byte that types the code point c, or -1. Only printable
-// ASCII and the bytes 128..255: a glyph of a control code (say the note that
-// byte 13 shows) must not act as Enter.
-int typedByte(char32_t c);
+// The keys and locks held that modifier bits say: Shift, Alt, Ctrl, Caps Lock
+// and Num Lock; Super, Hyper and Meta have no PC counterpart.
+HeldKeys heldKeys(std::uint32_t bits);
 
 }  // namespace lumavorn::keys

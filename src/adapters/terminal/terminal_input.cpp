@@ -103,7 +103,8 @@ bool TerminalInput::noteProbeReply(const TerminalEvent& event, TerminalFeatures&
         if (earlyKeys_.size() < kMaxEarlyKeys) earlyKeys_.push_back(*key);
     } else if (std::holds_alternative<KittyFlagsReply>(event)) {
         features.kittyKeyboard = true;
-    } else if (const auto* mode = std::get_if<ModeReport>(&event); mode && mode->mode == 2026) {
+    } else if (const auto* mode = std::get_if<ModeReport>(&event);
+               mode && mode->mode == seq::SYNC_UPDATE_MODE) {
         features.syncUpdates = mode->state == 1 || mode->state == 2;
     }
     return std::holds_alternative<DeviceAttributesReply>(event);

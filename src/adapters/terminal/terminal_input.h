@@ -19,7 +19,7 @@ namespace lumavorn {
 
 struct TerminalFeatures {
     bool kittyKeyboard = false;  // answered the kitty keyboard query
-    bool syncUpdates = false;    // knows synchronized updates (mode 2026)
+    bool syncUpdates = false;    // knows synchronized updates (seq::SYNC_UPDATE_MODE)
 };
 
 // Called on the detector thread.
@@ -42,9 +42,10 @@ class TerminalInput {
     static constexpr std::chrono::milliseconds kEscTimeout{40};
     // seq::KITTY_QUERY, seq::DECRQM_SYNC and seq::DA1 in one write: the
     // device attributes answer last, so its reply ends the probe.
-    static constexpr std::string_view kProbeQueries = "\x1b[?u\x1b[?2026$p\x1b[c";
-    // kitty keyboard flags 1+2+8+16: disambiguated keys, key events, every key
-    // as an escape code, with its text.
+    static constexpr std::string_view kProbeQueries =
+        seq::joined<seq::KITTY_QUERY, seq::DECRQM_SYNC, seq::DA1>;
+    // kitty keyboard flags 1+2+4+8+16: disambiguated keys, key events, the
+    // base-layout key, every key as an escape code, with its text.
     static constexpr std::string_view kKittyPush = seq::KITTY_PUSH;
     static constexpr std::string_view kKittyPop = seq::KITTY_POP;  // for the exit sequence
 

@@ -411,10 +411,12 @@ TEST(TerminalInput, ProbeReplySplitAcrossReads) {
     EXPECT_TRUE(features.kittyKeyboard);
 }
 
+// 1+2+4+8+16: flag 4 makes kitty name a key of another layout by its place
+// (the base-layout key), which hot keys and the break go by.
 TEST(TerminalInput, EnableKittyPushesTheFlags) {
     Rig rig;
     EXPECT_TRUE(rig.input->enableKitty(rig.terminalSide()));
-    EXPECT_EQ(rig.written(), "\x1b[>27u");
+    EXPECT_EQ(rig.written(), "\x1b[>31u");
 }
 
 }  // namespace

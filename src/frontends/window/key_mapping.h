@@ -1,7 +1,7 @@
 #pragma once
-// SDL's key events as the PC keyboard reports them: SDL's scan code and
-// modifier state handed to the PC key table (keymap/pc_keyboard.h), and the
-// layout's text events joined to the key that typed them. Pure.
+// SDL's key events put together for the console's key detector: each key-down
+// made a PC key press by keymap/sdl_keys.h, joined with the layout's text
+// event that follows it, and the window's own keys. Pure.
 #include <SDL_keyboard.h>
 
 #include <cstdint>
@@ -10,30 +10,13 @@
 #include <vector>
 
 #include "console/key_press.h"
-#include "keymap/pc_keyboard.h"
+#include "keymap/sdl_keys.h"
 
 namespace lumavorn {
 
-// One key going down, as an SDL key-down event reports it.
-struct KeyDown {
-    SDL_Scancode scancode = SDL_SCANCODE_UNKNOWN;  // the physical key
-    SDL_Keycode sym = SDLK_UNKNOWN;                // what the layout puts on it
-    std::uint16_t mod = KMOD_NONE;                 // modifiers and locks at that moment
-};
-
-// The PC keyboard status byte: Shift 03h, Ctrl 04h, Alt 08h,
-// Num Lock 20h, Caps Lock 40h, and 80h for a key sent with the E0h prefix.
-std::uint8_t modifierByte(std::uint16_t mod, bool extended);
-
-// The PC key press for a key going down, with the character a US layout (or
-// the event's layout, for letters) gives it; nullopt for the keys that put
-// nothing into the PC's key buffer (Shift, Ctrl, Alt, the locks) and keys
-// the PC keyboard does not have.
-std::optional<KeyPress> pcKeyPress(const KeyDown& down);
-
 // Keys the window keeps for itself.
 enum class WindowCommand : std::uint8_t { None, ToggleFullscreen };
-WindowCommand windowCommandFor(const KeyDown& down);
+WindowCommand windowCommandFor(const SdlKeyDown& down);
 
 // What the keyboard side of the window hands on: a key press for the
 // console's key detector, or a command for the window.
@@ -49,7 +32,7 @@ struct WindowKey {
 // Alt with keypad digits types the character of that number when Alt is let go.
 class KeyEventJoiner {
   public:
-    void keyDown(const KeyDown& down);
+    void keyDown(const SdlKeyDown& down);
     void keyUp(SDL_Scancode scancode, std::uint16_t mod);
     void text(std::string_view utf8, std::uint16_t mod);
     // No more events in this batch: the waiting key-down goes on as it is.
@@ -59,10 +42,10 @@ class KeyEventJoiner {
 
   private:
     struct Waiting {
-        KeyDown down;
+        SdlKeyDown down;
         KeyPress press;
     };
-    bool altNumberDigit(const KeyDown& down);
+    bool altNumberDigit(const SdlKeyDown& down);
     void emit(const KeyPress& press) { done_.push_back({WindowCommand::None, press}); }
 
     std::optional<Waiting> waiting_;

@@ -43,14 +43,14 @@ SDL_Keycode usSym(SDL_Scancode scancode) {
     }
 }
 
-KeyDown us(SDL_Scancode scancode, std::uint16_t mod = 0) {
+SdlKeyDown us(SDL_Scancode scancode, std::uint16_t mod = 0) {
     return {scancode, usSym(scancode), mod};
 }
 
 struct MappingCase {
     const char* name;
     friend void PrintTo(const MappingCase& c, std::ostream* os) { *os << c.name; }
-    KeyDown down;
+    SdlKeyDown down;
     std::optional<KeyPress> expected;
 };
 
@@ -61,7 +61,7 @@ KeyPress press(std::uint8_t make, int ch, std::uint8_t modifiers) {
 class PcKeyPressTest : public ::testing::TestWithParam<MappingCase> {};
 
 TEST_P(PcKeyPressTest, GivesTheMakeCodeCharacterAndStatusByte) {
-    EXPECT_EQ(pcKeyPress(GetParam().down), GetParam().expected);
+    EXPECT_EQ(sdlKeyPress(GetParam().down), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -119,17 +119,24 @@ INSTANTIATE_TEST_SUITE_P(
         MappingCase{"CapsLockKey", us(SDL_SCANCODE_CAPSLOCK, kCaps), std::nullopt},
         MappingCase{"NumLockKey", us(SDL_SCANCODE_NUMLOCKCLEAR, kNum), std::nullopt},
         MappingCase{"UnknownKey", us(SDL_SCANCODE_VOLUMEUP), std::nullopt},
-        // Layouts: the letter the layout puts on the key, on the key's own make code.
+        // Layouts: the letter the layout puts on the key, on the key's own make
+        // code; Ctrl and the break by the key's place.
         MappingCase{"AzertyLetterOnQKey", {SDL_SCANCODE_Q, 'a', 0}, press(0x10, 'a', 0x00)},
-        MappingCase{"AzertyCtrlA", {SDL_SCANCODE_Q, 'a', kLCtrl}, press(0x10, 1, 0x04)},
+        MappingCase{"AzertyCtrlOnQsPlace", {SDL_SCANCODE_Q, 'a', kLCtrl}, press(0x10, 17, 0x04)},
+        MappingCase{"DvorakCtrlOnCsPlace", {SDL_SCANCODE_C, 'j', kLCtrl}, press(0x2E, 3, 0x04)},
+        MappingCase{"CyrillicCtrlAltOnCsPlace",
+                    {SDL_SCANCODE_C, 0x0441, kLCtrl | kLAlt},
+                    press(0x46, -1, 0x04)},
+        MappingCase{
+            "DvorakCtrlAltOnTheCKey", {SDL_SCANCODE_I, 'c', kLCtrl | kLAlt}, press(0x17, -1, 0x0C)},
         MappingCase{"SymbolTheLayoutMoved", {SDL_SCANCODE_1, '&', kLShift}, press(0x02, -1, 0x03)},
         MappingCase{"NonLatinLetter", {SDL_SCANCODE_F, 0x0430, 0}, press(0x21, -1, 0x00)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ModifierByteTest, TakesEachModifierAndLockButNotScrollLockOrWindowsKeys) {
-    EXPECT_EQ(modifierByte(KMOD_SCROLL | KMOD_LGUI | KMOD_RGUI, false), 0x00);
-    EXPECT_EQ(modifierByte(KMOD_MODE, false), 0x08);  // AltGr
-    EXPECT_EQ(modifierByte(kRShift | kRCtrl | kRAlt | kNum | kCaps, true), 0xEF);
+    EXPECT_EQ(sdlModifierByte(KMOD_SCROLL | KMOD_LGUI | KMOD_RGUI, false), 0x00);
+    EXPECT_EQ(sdlModifierByte(KMOD_MODE, false), 0x08);  // AltGr
+    EXPECT_EQ(sdlModifierByte(kRShift | kRCtrl | kRAlt | kNum | kCaps, true), 0xEF);
 }
 
 // ---- the joining of key-down and text events ----
@@ -223,7 +230,7 @@ TEST(KeyEventJoinerTest, AltEnterTogglesFullscreenInsteadOfReachingTheGame) {
 struct TrapCase {
     const char* name;
     friend void PrintTo(const TrapCase& c, std::ostream* os) { *os << c.name; }
-    KeyDown down;
+    SdlKeyDown down;
     int backgroundSteps;
     int foregroundSteps;
     bool soundToggled;
@@ -239,7 +246,7 @@ class HotKeyRecognitionTest : public ::testing::TestWithParam<TrapCase> {
 
 TEST_P(HotKeyRecognitionTest, FiresExactlyTheTrapsOfTheTable) {
     const TrapCase& c = GetParam();
-    auto key = pcKeyPress(c.down);
+    auto key = sdlKeyPress(c.down);
     ASSERT_TRUE(key.has_value());
     rig.keyboard.keyPressed(*key);
     rig.keyboard.runPendingTraps();
@@ -296,7 +303,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(BreakKeyTest, CtrlPauseNotesTheBreakAndIsWithheld) {
     testing::ConsoleRig rig;
-    rig.keyboard.keyPressed(*pcKeyPress(us(SDL_SCANCODE_PAUSE, kLCtrl | kNum)));
+    rig.keyboard.keyPressed(*sdlKeyPress(us(SDL_SCANCODE_PAUSE, kLCtrl | kNum)));
     EXPECT_TRUE(rig.keyboard.breakNoted());
     KeyPress taken;
     EXPECT_EQ(rig.keyboard.takeKey(taken), Keyboard::Next::Empty);
@@ -358,7 +365,7 @@ TEST(WindowAndBrowserTest, EveryKeyGivesTheSamePressWithTheSameModifiers) {
         const auto scancode = static_cast<SDL_Scancode>(code.usage);
         const SDL_Keycode sym = key->plain != 0 ? key->plain : SDL_SCANCODE_TO_KEYCODE(scancode);
         for (const Held& c : combinations) {
-            EXPECT_EQ(pcKeyPress({scancode, sym, c.mod}),
+            EXPECT_EQ(sdlKeyPress({scancode, sym, c.mod}),
                       browserKeyPress(code.code, "Unidentified", c.held))
                 << code.code << " with modifiers " << c.mod;
         }

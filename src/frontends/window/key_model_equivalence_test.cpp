@@ -14,8 +14,12 @@
 #include <string_view>
 #include <vector>
 
+#include "console/utf8.h"
+#include "hotkeys/hot_keys.h"
 #include "keymap/browser_keys.h"
 #include "keymap/pc_keyboard.h"
+#include "state/game_state.h"
+#include "support/console.h"
 #include "support/key_press_printer.h"
 #include "terminal/key_decoder.h"
 #include "window/key_mapping.h"
@@ -81,7 +85,7 @@ std::optional<KeyPress> windowPress(const PcKey& key, const HeldKeys& held) {
     if (held.numLock) mod |= KMOD_NUM;
     const auto scancode = static_cast<SDL_Scancode>(key.usage);
     const SDL_Keycode sym = key.plain != 0 ? key.plain : SDL_SCANCODE_TO_KEYCODE(scancode);
-    return pcKeyPress(KeyDown{scancode, sym, mod});
+    return sdlKeyPress(SdlKeyDown{scancode, sym, mod});
 }
 
 std::optional<KeyPress> pagePress(const PcKey& key, const HeldKeys& held) {
@@ -340,12 +344,147 @@ TEST(KeyModelEquivalenceTest, EveryKeyUnderEveryModifierSetGivesTheSamePressInAl
             EXPECT_EQ(pagePress(key, held), window) << "the page";
             for (const bool withText : {false, true}) {
                 const std::string bytes = kittyBytes(key, naming, held, withText);
-                SCOPED_TRACE("kitty " + testing::PrintToString(bytes));
+                SCOPED_TRACE("kitty " + ::testing::PrintToString(bytes));
                 expectSameAs(terminalPress(bytes), window, naming.sight);
             }
             if (const auto bytes = legacyBytes(key, naming, held)) {
-                SCOPED_TRACE("legacy " + testing::PrintToString(*bytes));
+                SCOPED_TRACE("legacy " + ::testing::PrintToString(*bytes));
                 expectSameAs(terminalPress(*bytes), window, naming.sight);
+            }
+        }
+    }
+}
+
+// ---- other layouts: keys by their place ----
+
+// What a layout prints on a key: unshifted and with Shift (or Caps Lock).
+struct PlacedKey {
+    UsbUsage usage;
+    char32_t plain;
+    char32_t shifted;
+};
+
+struct Layout {
+    const char* name;
+    std::array<PlacedKey, 4> keys;  // the keys in B's, C's, F's and S's places
+};
+
+// The letters these layouts put where the US layout has B, C, F and S.
+constexpr Layout kLayouts[] = {
+    {"Russian",
+     {{{usb::B, U'и', U'И'}, {usb::C, U'с', U'С'}, {usb::F, U'а', U'А'}, {usb::S, U'ы', U'Ы'}}}},
+    {"Greek",
+     {{{usb::B, U'β', U'Β'}, {usb::C, U'ψ', U'Ψ'}, {usb::F, U'φ', U'Φ'}, {usb::S, U'σ', U'Σ'}}}},
+    {"Hebrew",
+     {{{usb::B, U'נ', U'נ'}, {usb::C, U'ב', U'ב'}, {usb::F, U'כ', U'כ'}, {usb::S, U'ד', U'ד'}}}},
+    {"Arabic",
+     {{{usb::B, U'ﻻ', U'ﻻ'}, {usb::C, U'ؤ', U'ؤ'}, {usb::F, U'ب', U'ب'}, {usb::S, U'س', U'س'}}}},
+    {"Dvorak",
+     {{{usb::B, U'x', U'X'}, {usb::C, U'j', U'J'}, {usb::F, U'u', U'U'}, {usb::S, U'o', U'O'}}}},
+};
+
+std::string utf8Of(char32_t c) {
+    std::string text;
+    utf8::append(text, c);
+    return text;
+}
+
+char32_t typedOn(const PlacedKey& key, const HeldKeys& held) {
+    return held.shift != held.capsLock ? key.shifted : key.plain;
+}
+
+// SDL's key-down (the key code is the layout's unshifted character), then
+// the layout's text, which the window weighs against the modifiers itself.
+std::optional<KeyPress> windowPressOn(const PlacedKey& key, const HeldKeys& held) {
+    std::uint16_t mod = 0;
+    if (held.shift) mod |= KMOD_LSHIFT;
+    if (held.ctrl) mod |= KMOD_LCTRL;
+    if (held.alt) mod |= KMOD_LALT;
+    if (held.capsLock) mod |= KMOD_CAPS;
+    if (held.numLock) mod |= KMOD_NUM;
+    KeyEventJoiner joiner;
+    joiner.keyDown({key.usage, static_cast<std::int32_t>(key.plain), mod});
+    joiner.text(utf8Of(typedOn(key, held)), mod);
+    const std::vector<WindowKey> keys = joiner.take();
+    if (keys.empty()) return std::nullopt;
+    EXPECT_EQ(keys.size(), 1U);
+    return keys.front().press;
+}
+
+std::optional<KeyPress> pagePressOn(const PlacedKey& key, const HeldKeys& held) {
+    return browserKeyPress(browserCodeOf(key.usage), utf8Of(typedOn(key, held)), held);
+}
+
+// kitty with the game's flags: CSI code:shifted:base ; m ; text u, the
+// shifted key with Shift only, the text where the key types some (kitty
+// 0.26.5 sends none for a letter outside ASCII).
+std::string kittyBytesOn(const PlacedKey& key, const HeldKeys& held, bool withText = true) {
+    const PcKey& us = *findPcKey(key.usage);
+    std::string bytes = kCsi + std::to_string(key.plain) + ":";
+    if (held.shift) bytes += std::to_string(key.shifted);
+    bytes += ":" + std::to_string(int{us.plain}) + ";" + std::to_string(kittyModifiers(held));
+    if (withText && !held.ctrl && !held.alt) bytes += ";" + std::to_string(typedOn(key, held));
+    return bytes + "u";
+}
+
+// Ctrl and the break go by the key's place: the PC key there, as the PC's own
+// keyboard reports it, whatever the layout prints on it.
+std::optional<KeyPress> pcPressInPlace(const PlacedKey& key, const HeldKeys& held) {
+    const PcKey& us = *findPcKey(key.usage);
+    if (held.ctrl && held.alt && key.usage == usb::C) return breakPress(held);
+    return KeyPress{us.makeCode, held.alt ? -1 : usCtrlCode(us.plain), modifierByte(held, false)};
+}
+
+TEST(KeyModelEquivalenceTest, OtherLayoutsGiveTheSamePressInAllThreeAndCtrlGoesByPlace) {
+    for (const Layout& layout : kLayouts) {
+        for (const PlacedKey& key : layout.keys) {
+            for (const HeldKeys& held : everyModifierSet()) {
+                SCOPED_TRACE(std::string(layout.name) + " " +
+                             describe(*findPcKey(key.usage), held));
+                const std::optional<KeyPress> window = windowPressOn(key, held);
+                EXPECT_EQ(pagePressOn(key, held), window) << "the page";
+                // Without its text kitty cannot say what Caps Lock makes of the letter.
+                for (const bool withText : {true, false}) {
+                    if (!withText && held.capsLock) continue;
+                    const std::string bytes = kittyBytesOn(key, held, withText);
+                    EXPECT_EQ(terminalPress(bytes), window)
+                        << "kitty " << ::testing::PrintToString(bytes);
+                }
+                if (held.ctrl) {
+                    EXPECT_EQ(window, pcPressInPlace(key, held)) << "Ctrl by the key's place";
+                }
+            }
+        }
+    }
+}
+
+// What the game makes of Ctrl on the keys in B's, F's and S's places: its
+// hot keys, from each front end, with Caps Lock too.
+TEST(KeyModelEquivalenceTest, OtherLayoutsReachTheHotKeysByPlace) {
+    for (const Layout& layout : kLayouts) {
+        for (const bool caps : {false, true}) {
+            const HeldKeys held{.ctrl = true, .capsLock = caps};
+            using Press = std::optional<KeyPress> (*)(const PlacedKey&, const HeldKeys&);
+            const Press kitty = [](const PlacedKey& k, const HeldKeys& h) {
+                return terminalPress(kittyBytesOn(k, h));
+            };
+            for (const Press front : {Press{windowPressOn}, Press{pagePressOn}, kitty}) {
+                SCOPED_TRACE(std::string(layout.name) + (caps ? " with Caps Lock" : ""));
+                testing::ConsoleRig rig;
+                GameState state;
+                registerHotKeys(rig.keyboard, rig.console, state);
+                for (const PlacedKey& key : layout.keys) {
+                    if (key.usage == usb::C) continue;  // Ctrl+C is typed: the answer's break
+                    const std::optional<KeyPress> press = front(key, held);
+                    ASSERT_TRUE(press.has_value());
+                    rig.keyboard.keyPressed(*press);
+                }
+                rig.keyboard.runPendingTraps();
+                EXPECT_EQ(state.background, 1.0f) << "B's place";
+                EXPECT_EQ(state.foreground, 1.0f) << "F's place";
+                EXPECT_EQ(state.soundOn, 1.0f) << "S's place";
+                KeyPress left;
+                EXPECT_EQ(rig.keyboard.takeKey(left), Keyboard::Next::Empty) << "all withheld";
             }
         }
     }

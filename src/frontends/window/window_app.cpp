@@ -143,7 +143,7 @@ void WindowSession::handle(const SDL_Event& event) {
             break;
         case SDL_KEYDOWN: {
             const SDL_Keysym& key = event.key.keysym;
-            joiner_.keyDown(KeyDown{key.scancode, key.sym, key.mod});
+            joiner_.keyDown(SdlKeyDown{key.scancode, key.sym, key.mod});
             break;
         }
         case SDL_KEYUP:

@@ -231,6 +231,49 @@ TEST_F(WindowGameTest, KeysFromTheXServerKeyboardReachTheDetectorWithTheirLocks)
     EXPECT_EQ(status, 0);
 }
 
+// Other layouts on the X server's keyboard: Ctrl on the keys in B's and C's
+// places is the hot key and the answer's break, whatever they print (и and
+// Dvorak's x in B's place, Dvorak's j in C's).
+TEST_F(WindowGameTest, OtherLayoutsKeepTheHotKeysAndTheBreakInTheirPlaces) {
+    if (std::system("command -v xdotool >/dev/null 2>&1 && command -v setxkbmap >/dev/null 2>&1") !=
+        0) {
+        GTEST_SKIP() << "no xdotool or setxkbmap";
+    }
+    const auto x = [](const std::string& command) {
+        return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
+    };
+    const auto xdotool = [&](const std::string& arguments) {
+        return x("xdotool search --sync --name '^Luma Vorn Trivia$' windowfocus --sync " +
+                 arguments);
+    };
+    struct UsLayoutAfter {
+        ~UsLayoutAfter() { (void)std::system("setxkbmap us >/dev/null 2>&1"); }
+    } usLayoutAfter;
+    const int status = play([&](WindowControl& control) {
+        AWAIT_TEXT(control, texts::SoundQuestion);
+        ASSERT_TRUE(x("setxkbmap ru"));
+        ASSERT_TRUE(xdotool("key ctrl+Cyrillic_i"));  // one step at the next boundary
+        ASSERT_TRUE(x("setxkbmap us"));
+        ASSERT_TRUE(xdotool("key n"));
+        AWAIT_TEXT(control, texts::SoundToggleNote);
+        ASSERT_TRUE(x("setxkbmap us -variant dvorak"));
+        ASSERT_TRUE(xdotool("key ctrl+x Return"));  // a second step: another boundary
+        AWAIT_TEXT(control, texts::CreditsHeading.substr(9));
+        EXPECT_EQ(control.screen().at(1, 10).attr, 0x22);  // two steps: green on green
+        AWAIT_TEXT(control, std::string(texts::PressEnterToContinue) + "? ");
+        ASSERT_TRUE(xdotool("key a ctrl+j"));
+        AWAIT_TEXT(control,
+                   std::string(texts::PressEnterToContinue) + "? a" + std::string(messages::Break));
+        bool ended = false;
+        for (int press = 0; press < 100 && !ended; ++press) {
+            type(control, "q");
+            ended = control.waitForGameEnd(200ms);
+        }
+        EXPECT_TRUE(ended);
+    });
+    EXPECT_EQ(status, 0);
+}
+
 TEST(WindowStartTest, WithoutItsFontTheProgramSaysWhichPackageHasIt) {
     WindowGameOptions options;
     options.fontFiles = {"/nonexistent/Uni2-VGA16.psf.gz"};

@@ -7,6 +7,11 @@
 namespace lumavorn {
 namespace {
 
+// The key detector runs while the traps are registered: a key pressed
+// before its trap is switched on is ordinary input, one pressed after it is
+// withheld and kept pending until its action is bound. So the order of these
+// steps decides what becomes of a key pressed at start-up; it is the game's
+// own order, and each definition comes before its trap is switched on.
 constexpr std::array kDefineOrder = {15, 16, 17, 18, 19, 20};
 constexpr std::array kEnableOrder = {15, 16, 17, 18, 1, 2, 3, 19, 20};
 constexpr std::array kBindOrder = {15, 16, 17, 18, 19, 20, 1, 2, 3};

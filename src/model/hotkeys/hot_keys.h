@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 
+#include "console/key_press.h"
 #include "console/text_console.h"
 #include "state/game_state.h"
 
@@ -18,16 +19,18 @@ struct HotKeyDefinition {
 };
 
 // Traps 15..20 are the game's own definitions, 1..3 the function keys F1..F3.
+// The table is looked up by trap number, so its order is free; the order the
+// traps are defined, switched on and bound in is not (hot_keys.cpp).
 inline constexpr std::array<HotKeyDefinition, 9> HotKeyTable = {{
-    {15, 0x04, 0x30, HotKeyAction::NextBackground},  // Ctrl-B
-    {16, 0x04, 0x21, HotKeyAction::NextForeground},  // Ctrl-F
-    {17, 0x44, 0x30, HotKeyAction::NextBackground},  // Ctrl-B, Caps Lock on
-    {18, 0x44, 0x21, HotKeyAction::NextForeground},  // Ctrl-F, Caps Lock on
-    {19, 0x04, 0x1F, HotKeyAction::ToggleSound},     // Ctrl-S
-    {20, 0x44, 0x1F, HotKeyAction::ToggleSound},     // Ctrl-S, Caps Lock on
-    {1, 0, 0x3B, HotKeyAction::NextBackground},      // F1
-    {2, 0, 0x3C, HotKeyAction::NextForeground},      // F2
-    {3, 0, 0x3D, HotKeyAction::ToggleSound},         // F3
+    {15, mods::Ctrl, scan::B, HotKeyAction::NextBackground},
+    {16, mods::Ctrl, scan::F, HotKeyAction::NextForeground},
+    {17, mods::CapsLock | mods::Ctrl, scan::B, HotKeyAction::NextBackground},
+    {18, mods::CapsLock | mods::Ctrl, scan::F, HotKeyAction::NextForeground},
+    {19, mods::Ctrl, scan::S, HotKeyAction::ToggleSound},
+    {20, mods::CapsLock | mods::Ctrl, scan::S, HotKeyAction::ToggleSound},
+    {1, 0, scan::F1, HotKeyAction::NextBackground},
+    {2, 0, scan::F2, HotKeyAction::NextForeground},
+    {3, 0, scan::F3, HotKeyAction::ToggleSound},
 }};
 
 void nextBackground(GameState& state, TextConsole& console);
