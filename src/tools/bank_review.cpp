@@ -356,6 +356,17 @@ struct CommonForm {
     std::string holderList;
 };
 
+// A form of question `answered` that a text holds.
+struct GiveAwayHit {
+    std::size_t answered;
+    std::size_t formIndex;
+    Holding how;
+    bool byStem;
+    bool operator<(const GiveAwayHit& other) const {
+        return std::pair(answered, formIndex) < std::pair(other.answered, other.formIndex);
+    }
+};
+
 using WarningSink = std::function<void(Warning)>;
 
 // Looks at the bank once to build its indexes, then reports question by
@@ -379,6 +390,7 @@ class Reviewer {
     }
 
     FormProfile profileOf(const std::string& form) const;
+    void profileStems(FormProfile& profile, const std::vector<std::string_view>& content) const;
     Holding holding(const Entry& text, const FormProfile& profile) const;
     std::vector<std::size_t> holdersOf(const FormProfile& profile) const;
     std::vector<std::size_t> othersFor(const FormProfile& profile,
@@ -390,6 +402,7 @@ class Reviewer {
     void findCommonForms();
     void indexProfiles();
     std::vector<std::size_t> profilesNamedIn(const Entry& text) const;
+    std::vector<GiveAwayHit> giveAwayHits(const Entry& asking) const;
     void giveAwaysAt(const Entry& asking);
     void commonFormsAt(const Entry& answered);
     void warnGiveAway(std::size_t asking, std::size_t answered, const Forms& exact,
@@ -501,10 +514,16 @@ FormProfile Reviewer::profileOf(const std::string& form) const {
              ++length) {
             profile.prefixes.emplace_back(content.front().substr(0, length));
         }
-        return profile;
+    } else {
+        profileStems(profile, content);
     }
-    // Most of its words, one of them at least more than the bank's own
-    // vocabulary (which says nothing about one answer).
+    return profile;
+}
+
+// Most of its words, one of them at least more than the bank's own
+// vocabulary (which says nothing about one answer).
+void Reviewer::profileStems(FormProfile& profile,
+                            const std::vector<std::string_view>& content) const {
     std::set<std::string> stems;
     for (std::string_view token : content) {
         if (std::string stem = stemOf(token); stem.size() >= 3) stems.insert(std::move(stem));
@@ -514,7 +533,6 @@ FormProfile Reviewer::profileOf(const std::string& form) const {
         profile.distinctive += rare ? 1 : 0;
         profile.stems.emplace_back(stem, rare);
     }
-    return profile;
 }
 
 // The one test of whether a text holds a form: as it is (whole words), or
@@ -706,17 +724,8 @@ void Reviewer::commonFormsAt(const Entry& answered) {
 // for it is given away by all of them, unless it asks for a person
 // (knowing the cast does not say who did what). Reported at the text, in
 // the order of the questions it gives away.
-void Reviewer::giveAwaysAt(const Entry& asking) {
-    struct Hit {
-        std::size_t answered;
-        std::size_t formIndex;
-        Holding how;
-        bool byStem;
-        bool operator<(const Hit& other) const {
-            return std::pair(answered, formIndex) < std::pair(other.answered, other.formIndex);
-        }
-    };
-    std::vector<Hit> hits;
+std::vector<GiveAwayHit> Reviewer::giveAwayHits(const Entry& asking) const {
+    std::vector<GiveAwayHit> hits;
     for (std::size_t k = 0; k < asking.forms.size(); ++k) {
         const std::string& form = asking.forms[k];
         if (isPlayable(form) && holdsWord(asking.text, form)) {
@@ -735,9 +744,14 @@ void Reviewer::giveAwaysAt(const Entry& asking) {
         }
     }
     std::sort(hits.begin(), hits.end());
+    return hits;
+}
+
+void Reviewer::giveAwaysAt(const Entry& asking) {
+    const std::vector<GiveAwayHit> hits = giveAwayHits(asking);
     for (auto from = hits.begin(); from != hits.end();) {
-        const auto to = std::find_if(from, hits.end(),
-                                     [&](const Hit& h) { return h.answered != from->answered; });
+        const auto to = std::find_if(
+            from, hits.end(), [&](const GiveAwayHit& h) { return h.answered != from->answered; });
         Forms exact, stems, words;
         for (auto hit = from; hit != to; ++hit) {
             const std::string& form = entries_[hit->answered - 1].forms[hit->formIndex];
