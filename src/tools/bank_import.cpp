@@ -276,9 +276,10 @@ class TableReader {
         unquote(closing, cell);
         if (!atCellEnd(at_)) {
             const int lines = spannedLines(opening, closing, spanned);
-            here.message = lines == 0 ? "text after the closing quote"
-                                      : "the quote that opens this cell closes only on row " +
-                                            std::to_string(here.row + lines) + ", text after it";
+            here.message = lines == 0
+                               ? "text after the closing quote"
+                               : "the quote that opens this cell closes only on row " +
+                                     std::to_string(here.row + lines) + ", with text after it";
             here.message += " (a quote inside a quoted field is written twice)";
             if (!error) error = std::move(here);
         }

@@ -174,7 +174,7 @@ TEST(ImportLayouts, EncodingsSeparatorsHeadersAndRefusals) {
          1,
          "\nQ: A?\nA: ONE\n\nQ: E?\nA: FIVE\n",
          {"row 3, column 1: row refused: the quote that opens this cell closes only on row 5, "
-          "text after it (a quote inside a quoted field is written twice): rows 4-5 are read "
+          "with text after it (a quote inside a quoted field is written twice): rows 4-5 are read "
           "into the cell and refused too",
           "imported 2 questions from", "; 3 rows refused"}},
         {"one row taken, and a row the quote left alone",
