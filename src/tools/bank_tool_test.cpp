@@ -711,5 +711,19 @@ TEST(BankToolCheck, BuildHoldsBackTheSameWarnings) {
     EXPECT_THAT(usage.out, HasSubstr("--all"));
 }
 
+// publish takes --all like check, but a title or file named "--all" stays
+// what it is.
+TEST(BankToolCheck, PublishTakesAllButNotAsTheValueOfAnOption) {
+    BankFolder folder;
+    const std::string missing = (folder / "missing.txt").string();
+    const ToolRun all = run({"publish", "--all", missing});
+    EXPECT_EQ(all.status, kExitTrouble);
+    EXPECT_THAT(all.err, HasSubstr("missing.txt"));
+    EXPECT_THAT(all.err, ::testing::Not(HasSubstr("'--all'")));
+    const ToolRun titled = run({"publish", "--title", "--all"});
+    EXPECT_EQ(titled.status, kExitTrouble);
+    EXPECT_THAT(titled.err, HasSubstr("publish needs a PATH"));
+}
+
 }  // namespace
 }  // namespace lumavorn::banktool
