@@ -135,6 +135,15 @@ bool allBlank(const TableRow& row) {
                        [](const std::string& cell) { return isBlank(cell); });
 }
 
+void swallow(TableError& error, int row) {
+    ++error.swallowed;
+    if (!error.swallowedRows.empty() && error.swallowedRows.back().second + 1 == row) {
+        error.swallowedRows.back().second = row;
+    } else {
+        error.swallowedRows.emplace_back(row, row);
+    }
+}
+
 // One record at a time, as RFC 4180 describes it, with any separator.
 class TableReader {
   public:
@@ -142,8 +151,7 @@ class TableReader {
         : text_(text), separator_(separator), wholeQuotesOnly_(separator == '\t') {}
 
     void readAll(SplitTable& table) {
-        int number = 0;
-        while (at_ < text_.size()) readRecord(++number, table);
+        while (at_ < text_.size()) readRecord(table);
     }
 
   private:
@@ -151,10 +159,12 @@ class TableReader {
         return at >= text_.size() || text_[at] == separator_ || atLineBreak(text_, at);
     }
 
-    void readRecord(int number, SplitTable& table) {
+    void readRecord(SplitTable& table) {
+        const int number = ++number_;
         TableRow row{number, {}};
         std::optional<TableError> error;
         std::optional<std::size_t> unclosed;  // where a quote that never closes opened
+        std::vector<int> spanned;             // rows a faulty quote read into its cell
         for (;;) {
             std::string cell;
             const int column = static_cast<int>(row.cells.size()) + 1;
@@ -162,7 +172,8 @@ class TableReader {
                 if (wholeQuotesOnly_) {
                     if (!readWholeQuoted(cell)) readPlain(cell);
                 } else {
-                    readQuoted(cell, TableError{number, column, "", 0}, error, unclosed);
+                    readQuoted(cell, TableError{number, column, "", 0, {}}, error, unclosed,
+                               spanned);
                 }
             } else {
                 readPlain(cell);
@@ -178,9 +189,11 @@ class TableReader {
         }
         if (swallowedBy_) {
             // Read into an earlier unclosed quote: lost with that row.
-            if (error || !allBlank(row)) ++table.errors[*swallowedBy_].swallowed;
+            if (error || !allBlank(row)) swallow(table.errors[*swallowedBy_], number);
+            for (const int lost : spanned) swallow(table.errors[*swallowedBy_], lost);
         } else if (error) {
             table.errors.push_back(std::move(*error));
+            for (const int lost : spanned) swallow(table.errors.back(), lost);
             if (unclosed) swallowedBy_ = table.errors.size() - 1;
         } else {
             table.rows.push_back(std::move(row));
@@ -231,10 +244,26 @@ class TableReader {
         at_ = closing + 1;
     }
 
+    // A faulty quote that closes lines after it opened has read those lines
+    // into its cell: each is a row of the author's, numbered and lost (a
+    // blank one is no row lost). Returns how many lines it took.
+    int spannedLines(std::size_t opening, std::size_t closing, std::vector<int>& spanned) {
+        int lines = 0;
+        for (std::size_t at = text_.find_first_of("\r\n", opening); at < closing;
+             at = text_.find_first_of("\r\n", at)) {
+            at = afterLineBreak(text_, at);
+            ++lines;
+            const std::size_t end = std::min(text_.find_first_of("\r\n", at), text_.size());
+            if (!isBlank(text_.substr(at, end - at))) spanned.push_back(number_ + lines);
+        }
+        number_ += lines;
+        return lines;
+    }
+
     // From the opening quote to the end of the field. Text between the
     // closing quote and the next separator is kept, but the row is not.
     void readQuoted(std::string& cell, TableError here, std::optional<TableError>& error,
-                    std::optional<std::size_t>& unclosed) {
+                    std::optional<std::size_t>& unclosed, std::vector<int>& spanned) {
         const std::size_t closing = closingQuote(at_);
         if (closing == std::string_view::npos) {
             here.message = "the quote that opens this cell is never closed";
@@ -243,11 +272,16 @@ class TableReader {
             at_ = text_.size();
             return;
         }
+        const std::size_t opening = at_;
         unquote(closing, cell);
-        if (!atCellEnd(at_) && !error) {
-            here.message =
-                "text after the closing quote (a quote inside a quoted field is written twice)";
-            error = std::move(here);
+        if (!atCellEnd(at_)) {
+            const int lines = spannedLines(opening, closing, spanned);
+            here.message = lines == 0
+                               ? "text after the closing quote"
+                               : "the quote that opens this cell closes only on row " +
+                                     std::to_string(here.row + lines) + ", with text after it";
+            here.message += " (a quote inside a quoted field is written twice)";
+            if (!error) error = std::move(here);
         }
         readPlain(cell);
     }
@@ -265,6 +299,7 @@ class TableReader {
     char separator_;
     bool wholeQuotesOnly_;
     std::size_t at_ = 0;
+    int number_ = 0;                          // of the last row begun
     std::optional<std::size_t> swallowedBy_;  // index in the errors
     std::unordered_map<std::size_t, std::size_t> closings_;
 };
@@ -644,6 +679,28 @@ int Imported::refusedRows() const {
     return static_cast<int>(rows.size()) + more;
 }
 
+namespace {
+
+// "row 4", "rows 4-6", "rows 3, 5-7 and 9": the first few runs, then how
+// many more.
+std::string rowsNamed(const std::vector<std::pair<int, int>>& runs, int count) {
+    constexpr std::size_t kRunsNamed = 6;
+    auto run = [](const std::pair<int, int>& r) {
+        return std::to_string(r.first) + (r.second > r.first ? "-" + std::to_string(r.second) : "");
+    };
+    std::string text = count == 1 ? "row " : "rows ";
+    int named = 0;
+    const std::size_t shown = std::min(runs.size(), kRunsNamed);
+    for (std::size_t i = 0; i < shown; ++i) {
+        const bool last = i + 1 == shown && shown == runs.size();
+        text += (i == 0 ? "" : last ? " and " : ", ") + run(runs[i]);
+        named += runs[i].second - runs[i].first + 1;
+    }
+    return named < count ? text + " and " + std::to_string(count - named) + " more" : text;
+}
+
+}  // namespace
+
 Imported importTable(std::string_view bytes, const ImportOptions& options) {
     Imported result;
     const DecodedText decoded = decodeTable(bytes);
@@ -664,10 +721,8 @@ Imported importTable(std::string_view bytes, const ImportOptions& options) {
     for (const TableError& e : table.errors) {
         std::string message = "row refused: " + e.message;
         if (e.swallowed > 0) {
-            message += e.swallowed == 1 ? ": the row after it is read into the cell and refused too"
-                                        : ": the " + std::to_string(e.swallowed) +
-                                              " rows after it are read into the cell and refused "
-                                              "too";
+            message += ": " + rowsNamed(e.swallowedRows, e.swallowed) +
+                       (e.swallowed == 1 ? " is" : " are") + " read into the cell and refused too";
         }
         result.notes.push_back({e.row, e.column, true, std::move(message), e.swallowed});
     }

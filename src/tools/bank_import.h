@@ -8,6 +8,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "bank/question_bank.h"
@@ -42,7 +43,11 @@ struct TableError {
     int row = 0;
     int column = 0;
     std::string message;
-    int swallowed = 0;  // rows after it read into its unclosed quote, lost with it
+    // Rows after it that its quote read into a cell (a quote never closed, or
+    // one closed only on a later line with text after it), lost with it: how
+    // many, and which, as runs of row numbers (first, last).
+    int swallowed = 0;
+    std::vector<std::pair<int, int>> swallowedRows;
 };
 
 // CSV after RFC 4180 (quoted fields with separators, line breaks and doubled

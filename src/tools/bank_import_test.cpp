@@ -61,6 +61,67 @@ TEST(CsvTable, FieldsAndRecordsAsRfc4180Has) {
     }
 }
 
+// A quote that closes only on a later line, with text after it, has read
+// the lines between into its cell: each of them is a row lost with the one
+// where the quote opened, named by the number it would have had, and the
+// rows after keep theirs.
+TEST(CsvTable, AQuoteClosedOnALaterLineNamesEveryRowItTook) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<std::pair<int, Cells>> rows;  // number, cells
+        std::vector<int> badRows;
+        std::vector<std::pair<int, int>> lost;  // runs of rows the first bad row took
+    };
+    const Case cases[] = {
+        {"three lines after a good row",
+         "A?,ONE\n\"B?,TWO\nC?,THREE\nD?\" x,FOUR\nE?,FIVE\n",
+         {{1, {"A?", "ONE"}}, {5, {"E?", "FIVE"}}},
+         {2},
+         {{3, 4}}},
+        {"CRLF breaks, a later cell of the row",
+         "A?,\"B,2\r\nC?,3\r\nD?\"x,4\r\nE?,5\r\n",
+         {{4, {"E?", "5"}}},
+         {1},
+         {{2, 3}}},
+        {"a blank line between is no row lost",
+         "\"B?,2\n\nD?\" x,4\nE?,5\n",
+         {{4, {"E?", "5"}}},
+         {1},
+         {{3, 3}}},
+        {"closed on its own line: its row alone",
+         "\"B?\" x,2\nC?,3\n",
+         {{2, {"C?", "3"}}},
+         {1},
+         {}},
+        {"a quoted cell over two lines that closes cleanly is one row",
+         "\"B?\nstill B\",2\nC?,3\n",
+         {{1, {"B?\nstill B", "2"}}, {2, {"C?", "3"}}},
+         {},
+         {}},
+        {"after a cell over two lines that closes cleanly",
+         "\"B?\nb\",2\n\"C?,3\nD?\" x,4\nE?,5\n",
+         {{1, {"B?\nb", "2"}}, {4, {"E?", "5"}}},
+         {2},
+         {{3, 3}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SplitTable table = splitTable(c.text, ',');
+        std::vector<std::pair<int, Cells>> rows;
+        for (const TableRow& row : table.rows) rows.emplace_back(row.number, row.cells);
+        EXPECT_EQ(rows, c.rows);
+        std::vector<int> bad;
+        for (const TableError& e : table.errors) bad.push_back(e.row);
+        ASSERT_EQ(bad, c.badRows);
+        if (bad.empty()) continue;
+        EXPECT_EQ(table.errors[0].swallowedRows, c.lost);
+        int lostCount = 0;
+        for (const auto& [first, last] : c.lost) lostCount += last - first + 1;
+        EXPECT_EQ(table.errors[0].swallowed, lostCount);
+    }
+}
+
 TEST(TsvTable, TabsBetweenFieldsAndCellsQuotedWholeUnquoted) {
     const SplitCase cases[] = {
         {"LF", "a\tb\nc\td\n", {{"a", "b"}, {"c", "d"}}},

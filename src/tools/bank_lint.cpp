@@ -35,8 +35,8 @@ bool isTypeable(std::string_view form) {
 
 class Linter {
   public:
-    explicit Linter(LintOptions options) : options_(options) {}
-    std::vector<Finding> run(const std::vector<QuestionRecord>& records);
+    Linter(LintOptions options, const FindingSink& sink) : options_(options), sink_(sink) {}
+    void run(const std::vector<QuestionRecord>& records);
 
   private:
     void lintQuestion(std::size_t n, std::string_view text);
@@ -44,13 +44,14 @@ class Linter {
     void lintBytes(std::size_t n, int slot, std::string_view field);
     void lintAnswerSet(std::size_t n, const QuestionRecord& record);
     void lintOverlap(std::size_t n, int slot, int other, const QuestionRecord& record);
-    void add(Severity severity, std::size_t n, int slot, std::string message) {
-        findings_.push_back({severity, n, slot, std::move(message)});
+    void add(Severity severity, std::size_t n, int slot, std::string message,
+             std::string_view kind = {}) {
+        sink_({severity, n, slot, std::move(message), kind});
     }
 
     LintOptions options_;
+    const FindingSink& sink_;
     std::map<std::string, std::size_t> seenQuestions_;
-    std::vector<Finding> findings_;
 };
 
 std::string byteName(unsigned char b) {
@@ -74,7 +75,8 @@ void Linter::lintBytes(std::size_t n, int slot, std::string_view field) {
         add(Severity::Warning, n, slot,
             "holds byte " + byteName(static_cast<unsigned char>(*high)) + " (" +
                 inQuotes(std::string_view(&*high, 1)) + ") at position " +
-                std::to_string(high - field.begin() + 1) + ": outside plain ASCII 32 to 126");
+                std::to_string(high - field.begin() + 1) + ": outside plain ASCII 32 to 126",
+            "a byte outside plain ASCII");
     }
 }
 
@@ -99,7 +101,8 @@ void Linter::lintQuestion(std::size_t n, std::string_view text) {
         text[kRowWidth] != ' ') {
         add(Severity::Warning, n, 0,
             "bytes 80 and 81 are both non-blank: make sure no word is split between the "
-            "first and second screen rows");
+            "first and second screen rows",
+            "a word perhaps split between the screen rows");
     }
     const auto [earlier, fresh] = seenQuestions_.emplace(questionKey(text), n);
     if (!fresh) {
@@ -156,7 +159,8 @@ void Linter::lintAnswer(std::size_t n, int slot, std::string_view field) {
     for (const std::string& form : acceptedForms(field)) {
         accepts += (accepts.empty() ? "" : ", ") + inQuotes(form);
     }
-    add(Severity::Warning, n, slot, described + " has a double blank: the game accepts " + accepts);
+    add(Severity::Warning, n, slot, described + " has a double blank: the game accepts " + accepts,
+        "an answer with a double blank");
 }
 
 // Is the text of answer `other` already accepted by the field of `slot`?
@@ -176,7 +180,8 @@ void Linter::lintOverlap(std::size_t n, int slot, int other, const QuestionRecor
     add(Severity::Warning, n, other,
         same ? "answer " + inQuotes(text) + " repeats answer " + std::to_string(slot)
              : "answer " + inQuotes(text) + " is already accepted by answer " +
-                   std::to_string(slot) + " " + inQuotes(textOf(field)));
+                   std::to_string(slot) + " " + inQuotes(textOf(field)),
+        "an answer another answer already accepts");
 }
 
 void Linter::lintAnswerSet(std::size_t n, const QuestionRecord& record) {
@@ -194,7 +199,7 @@ void Linter::lintAnswerSet(std::size_t n, const QuestionRecord& record) {
     }
 }
 
-std::vector<Finding> Linter::run(const std::vector<QuestionRecord>& records) {
+void Linter::run(const std::vector<QuestionRecord>& records) {
     if (records.empty()) {
         add(Severity::Error, 0, -1, "there are no questions: the game says \"Data file is empty\"");
     }
@@ -202,13 +207,19 @@ std::vector<Finding> Linter::run(const std::vector<QuestionRecord>& records) {
         lintQuestion(i + 1, records[i].questionText);
         lintAnswerSet(i + 1, records[i]);
     }
-    return std::move(findings_);
 }
 
 }  // namespace
 
+void lintRecords(const std::vector<QuestionRecord>& records, LintOptions options,
+                 const FindingSink& sink) {
+    Linter(options, sink).run(records);
+}
+
 std::vector<Finding> lintRecords(const std::vector<QuestionRecord>& records, LintOptions options) {
-    return Linter(options).run(records);
+    std::vector<Finding> findings;
+    lintRecords(records, options, [&](Finding f) { findings.push_back(std::move(f)); });
+    return findings;
 }
 
 std::vector<Finding> lintFileSizes(const std::array<std::uint64_t, 3>& sizes) {

@@ -4,6 +4,7 @@
 // not line up.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,13 +18,20 @@ inline constexpr std::size_t kMaxRecords = 16383;  // the game's asked-flags tab
 enum class Severity { Error, Warning };
 
 // slot 0 is the question, 1 to 4 the answers; record 0 and slot -1 mean the
-// whole bank or a whole file.
+// whole bank or a whole file. `kind` names the check that found it, in a
+// few words ("gives away another question"): a report may show only the
+// first few findings of each kind.
 struct Finding {
     Severity severity = Severity::Error;
     std::size_t record = 0;
     int slot = -1;
     std::string message;
+    std::string_view kind = {};
 };
+
+// Where the checks hand each finding as they find it, so that a bank with a
+// million warnings never holds them all.
+using FindingSink = std::function<void(Finding)>;
 
 // The typed answers a field accepts, shortest first: each beginning of the
 // field that two blanks follow, as long as a player can type it.
@@ -35,6 +43,10 @@ struct LintOptions {
     bool checkRowBreak = true;
 };
 
+// The findings in record order, each handed to `sink`.
+void lintRecords(const std::vector<QuestionRecord>& records, LintOptions options,
+                 const FindingSink& sink);
+// The same, gathered (small banks, tests).
 std::vector<Finding> lintRecords(const std::vector<QuestionRecord>& records, LintOptions options);
 
 // Sizes of vorn1.dat, vorn2.dat and vorn3.dat in bytes.

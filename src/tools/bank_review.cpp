@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <array>
-#include <iterator>
+#include <functional>
 #include <map>
 #include <set>
 #include <unordered_map>
+#include <utility>
 
 #include "tools/bank_source.h"
 
@@ -328,52 +329,120 @@ std::vector<const Entry*> personQuestions(const std::vector<Entry>& entries) {
     return people;
 }
 
+// How a text holds an accepted form.
+enum class Holding { None, Exact, Related };
+
+// What the give-away check knows of one accepted form, whoever accepts it:
+// what a text must hold to give it away.
+struct FormProfile {
+    std::string form;
+    std::string rarest;                 // its rarest word among the texts; "" without words
+    bool counts = false;                // holds a number: only the form itself gives it away
+    bool byStem = false;                // one content word: related by its stem
+    std::string stem;                   // of that word, when it has 4 letters or more
+    std::vector<std::string> prefixes;  // the first halves of that word as a compound
+    std::vector<std::pair<std::string, bool>> stems;  // of a longer form: each stem, rare
+    std::size_t distinctive = 0;                      // how many of `stems` are rare
+    // The questions that accept it and are not given away by so many texts
+    // that it is the bank's vocabulary: (question number, index in its forms).
+    std::vector<std::pair<std::size_t, std::size_t>> askers;
+};
+
+// A form of one question named too often to report each text: kept until
+// all its forms are known, to be reported once.
+struct CommonForm {
+    std::size_t formIndex = 0;
+    std::size_t holders = 0;
+    std::string holderList;
+};
+
+// A form of question `answered` that a text holds.
+struct GiveAwayHit {
+    std::size_t answered;
+    std::size_t formIndex;
+    Holding how;
+    bool byStem;
+    bool operator<(const GiveAwayHit& other) const {
+        return std::pair(answered, formIndex) < std::pair(other.answered, other.formIndex);
+    }
+};
+
+using WarningSink = std::function<void(Warning)>;
+
+// Looks at the bank once to build its indexes, then reports question by
+// question, each warning handed on as it is found: nothing grows with the
+// number of warnings.
 class Reviewer {
   public:
     explicit Reviewer(const std::vector<QuestionRecord>& records);
-    std::vector<Warning> run();
+    void run(const WarningSink& sink);
 
   private:
-    // The texts that hold a form: as it is (whole words), and otherwise by
-    // the stem of its one word or most of its distinctive words.
-    struct Held {
-        std::vector<std::size_t> exact;    // question numbers, ascending
-        std::vector<std::size_t> related;  // ascending, none of `exact`
-        bool byStem = false;               // `related` by stem, not by words
-    };
-    const Held& holdersOf(const std::string& form);
-    const std::vector<std::size_t>& postings(
-        const std::unordered_map<std::string, std::vector<std::size_t>>& index,
-        const std::string& key) const {
+    using Index = std::unordered_map<std::string, std::vector<std::size_t>>;
+    const std::vector<std::size_t>& postings(const Index& index, const std::string& key) const {
         static const std::vector<std::size_t> kNone;
         const auto found = index.find(key);
         return found == index.end() ? kNone : found->second;
     }
-
-    bool isWeakForm(const std::string& form, const Entry& answered) const;
-    bool sharesSubject(const Entry& a, const Entry& b) const;
-    void giveAways();
-    void sharedAnswers();
-    void rowBreaks(const std::vector<QuestionRecord>& records);
-    void surnames();
-    void firstNames();
-    void units();
-    void answerLists();
-    bool isCommon(std::size_t holders) const { return isCommonCount(holders, entries_.size()); }
-    void warn(std::size_t at, std::size_t other, std::string message) {
-        std::vector<std::size_t> questions = {std::min(at, other), std::max(at, other)};
-        if (at == other) questions.pop_back();
-        warnings_.push_back({questions, {Severity::Warning, at, 0, std::move(message)}});
+    bool inPostings(const Index& index, const std::string& key, std::size_t number) const {
+        const std::vector<std::size_t>& list = postings(index, key);
+        return std::binary_search(list.begin(), list.end(), number);
     }
 
+    FormProfile profileOf(const std::string& form) const;
+    void profileStems(FormProfile& profile, const std::vector<std::string_view>& content) const;
+    Holding holding(const Entry& text, const FormProfile& profile) const;
+    std::vector<std::size_t> holdersOf(const FormProfile& profile) const;
+    std::vector<std::size_t> othersFor(const FormProfile& profile,
+                                       const std::vector<std::size_t>& holders,
+                                       const Entry& answered) const;
+    bool isWeakForm(const std::string& form, const Entry& answered) const;
+    bool sharesSubject(const Entry& a, const Entry& b) const;
+    void profileForms();
+    void findCommonForms();
+    void indexProfiles();
+    std::vector<std::size_t> profilesNamedIn(const Entry& text) const;
+    std::vector<GiveAwayHit> giveAwayHits(const Entry& asking) const;
+    void giveAwaysAt(const Entry& asking);
+    void commonFormsAt(const Entry& answered);
+    void warnGiveAway(std::size_t asking, std::size_t answered, const Forms& exact,
+                      const Forms& stems, const Forms& words);
+    void prepareSharedAnswers();
+    void sharedAnswersAt(std::size_t n);
+    void rowBreaksAt(std::size_t n);
+    void prepareSurnames();
+    void surnamesAt(const Entry& entry);
+    void prepareFirstNames();
+    void firstNamesAt(const Entry& entry);
+    void prepareUnits();
+    void unitsAt(const Entry& entry);
+    void answerListsAt(const Entry& entry);
+    bool isCommon(std::size_t holders) const { return isCommonCount(holders, entries_.size()); }
+    void warn(std::size_t at, std::size_t other, std::string message, std::string_view kind) {
+        std::vector<std::size_t> questions = {std::min(at, other), std::max(at, other)};
+        if (at == other) questions.pop_back();
+        (*sink_)({questions, {Severity::Warning, at, 0, std::move(message), kind}});
+    }
+
+    const std::vector<QuestionRecord>& records_;
     std::vector<Entry> entries_;
-    std::vector<QuestionRecord> records_;
-    std::vector<Warning> warnings_;
     std::vector<bool> isPerson_;
     // Which texts hold each word, and each stem (question numbers, ascending).
-    std::unordered_map<std::string, std::vector<std::size_t>> byWord_;
-    std::unordered_map<std::string, std::vector<std::size_t>> byStem_;
-    std::unordered_map<std::string, Held> held_;
+    Index byWord_;
+    Index byStem_;
+    // Every playable form once; each entry's forms as indexes into it.
+    std::vector<FormProfile> profiles_;
+    std::vector<std::vector<std::size_t>> profileIds_;  // per entry, parallel to its forms
+    std::vector<std::vector<CommonForm>> commonForms_;  // per entry
+    // The profiles a text may give away, by the word or stem it must hold.
+    Index profilesByWord_;
+    Index profilesByStem_;
+    std::vector<std::size_t> wordlessProfiles_;
+    // Prepared for the per-question passes: small, one item per question at most.
+    std::unordered_map<std::size_t, std::pair<std::size_t, std::string>> sharedAt_;
+    std::vector<std::size_t> surnameKeepers_, unitKeepers_;  // empty: nothing asked
+    std::vector<std::size_t> firstNameKeeper_;               // per entry; 0: none
+    const WarningSink* sink_ = nullptr;
 };
 
 Reviewer::Reviewer(const std::vector<QuestionRecord>& records) : records_(records) {
@@ -390,93 +459,215 @@ Reviewer::Reviewer(const std::vector<QuestionRecord>& records) : records_(record
             post(byStem_[stemOf(token)], entry.number);
         }
     }
+    profileForms();
+    findCommonForms();
+    indexProfiles();
+    prepareSharedAnswers();
+    prepareSurnames();
+    prepareFirstNames();
+    prepareUnits();
 }
 
-std::vector<Warning> Reviewer::run() {
-    giveAways();
-    sharedAnswers();
-    rowBreaks(records_);
-    surnames();
-    firstNames();
-    units();
-    answerLists();
-    std::stable_sort(warnings_.begin(), warnings_.end(), [](const Warning& a, const Warning& b) {
-        return a.finding.record < b.finding.record;
-    });
-    return std::move(warnings_);
+// Warnings come question by question, in the order of the checks.
+void Reviewer::run(const WarningSink& sink) {
+    sink_ = &sink;
+    for (const Entry& entry : entries_) {
+        commonFormsAt(entry);
+        giveAwaysAt(entry);
+        sharedAnswersAt(entry.number);
+        rowBreaksAt(entry.number);
+        surnamesAt(entry);
+        firstNamesAt(entry);
+        unitsAt(entry);
+        answerListsAt(entry);
+    }
 }
 
-const Reviewer::Held& Reviewer::holdersOf(const std::string& form) {
-    if (const auto known = held_.find(form); known != held_.end()) return known->second;
-    Held held;
+FormProfile Reviewer::profileOf(const std::string& form) const {
+    FormProfile profile;
+    profile.form = form;
     const std::vector<std::string_view> tokens = tokensOf(form);
-    if (tokens.empty()) {
-        for (const Entry& entry : entries_) {
-            if (holdsWord(entry.text, form)) held.exact.push_back(entry.number);
-        }
-    } else {
-        // Every word of a form a text holds is a word of that text: look
-        // only at the texts that hold its rarest word.
-        const std::vector<std::size_t>* fewest = nullptr;
-        for (std::string_view token : tokens) {
-            const std::vector<std::size_t>& list = postings(byWord_, std::string(token));
-            if (fewest == nullptr || list.size() < fewest->size()) fewest = &list;
-        }
-        for (std::size_t number : *fewest) {
-            if (holdsWord(entries_[number - 1].text, form)) held.exact.push_back(number);
+    // Every word of a form a text holds is a word of that text: its rarest
+    // word names the few texts worth looking at.
+    for (std::string_view token : tokens) {
+        const std::string word(token);
+        if (profile.rarest.empty() ||
+            postings(byWord_, word).size() < postings(byWord_, profile.rarest).size()) {
+            profile.rarest = word;
         }
     }
-    const bool counts = std::any_of(tokens.begin(), tokens.end(),
-                                    [](std::string_view t) { return isNumberWord(t); });
+    profile.counts = std::any_of(tokens.begin(), tokens.end(),
+                                 [](std::string_view t) { return isNumberWord(t); });
     std::vector<std::string_view> content;
     for (std::string_view token : tokens) {
         if (!isFunctionWord(token) && !(token.size() <= 4 && isRomanNumeral(token))) {
             content.push_back(token);
         }
     }
-    std::vector<std::size_t> related;
-    if (!counts && content.size() == 1) {
-        const std::string stem = stemOf(content.front());
-        if (stem.size() >= 4) related = postings(byStem_, stem);
+    if (profile.counts || content.empty()) return profile;
+    if (content.size() == 1) {
+        profile.byStem = true;
+        if (std::string stem = stemOf(content.front()); stem.size() >= 4) profile.stem = stem;
         // The first half of a compound word is its stem too: GLIMMER gives
         // away GLIMMERCAST.
         for (std::size_t length = kShortestStemPart; length + 3 <= content.front().size();
              ++length) {
-            const std::vector<std::size_t>& part =
-                postings(byWord_, std::string(content.front().substr(0, length)));
-            std::vector<std::size_t> both;
-            std::set_union(related.begin(), related.end(), part.begin(), part.end(),
-                           std::back_inserter(both));
-            related = std::move(both);
+            profile.prefixes.emplace_back(content.front().substr(0, length));
         }
-        held.byStem = true;
-    } else if (!counts && content.size() > 1) {
-        // Most of its words, one of them at least more than the bank's own
-        // vocabulary (which says nothing about one answer).
-        std::set<std::string> stems;
-        for (std::string_view token : content) {
-            if (std::string stem = stemOf(token); stem.size() >= 3) stems.insert(std::move(stem));
+    } else {
+        profileStems(profile, content);
+    }
+    return profile;
+}
+
+// Most of its words, one of them at least more than the bank's own
+// vocabulary (which says nothing about one answer).
+void Reviewer::profileStems(FormProfile& profile,
+                            const std::vector<std::string_view>& content) const {
+    std::set<std::string> stems;
+    for (std::string_view token : content) {
+        if (std::string stem = stemOf(token); stem.size() >= 3) stems.insert(std::move(stem));
+    }
+    for (const std::string& stem : stems) {
+        const bool rare = !isCommon(postings(byStem_, stem).size());
+        profile.distinctive += rare ? 1 : 0;
+        profile.stems.emplace_back(stem, rare);
+    }
+}
+
+// The one test of whether a text holds a form: as it is (whole words), or
+// by the stem of its one word, or by most of its distinctive words.
+Holding Reviewer::holding(const Entry& text, const FormProfile& profile) const {
+    if (holdsWord(text.text, profile.form)) return Holding::Exact;
+    const std::size_t n = text.number;
+    if (profile.byStem) {
+        bool related = !profile.stem.empty() && inPostings(byStem_, profile.stem, n);
+        for (const std::string& prefix : profile.prefixes) {
+            related = related || inPostings(byWord_, prefix, n);
         }
-        std::size_t distinctive = 0;
-        std::map<std::size_t, std::pair<std::size_t, std::size_t>> count;  // all, distinctive
-        for (const std::string& stem : stems) {
-            const std::vector<std::size_t>& holders = postings(byStem_, stem);
-            const bool rare = !isCommon(holders.size());
-            distinctive += rare ? 1 : 0;
-            for (std::size_t number : holders) {
-                ++count[number].first;
-                count[number].second += rare ? 1 : 0;
-            }
-        }
-        for (const auto& [number, n] : count) {
-            if (n.first * 2 > stems.size() && n.second * 2 > distinctive) {
-                related.push_back(number);
-            }
+        return related ? Holding::Related : Holding::None;
+    }
+    std::size_t all = 0;
+    std::size_t rare = 0;
+    for (const auto& [stem, isRare] : profile.stems) {
+        if (!inPostings(byStem_, stem, n)) continue;
+        ++all;
+        rare += isRare ? 1 : 0;
+    }
+    return all * 2 > profile.stems.size() && rare * 2 > profile.distinctive ? Holding::Related
+                                                                            : Holding::None;
+}
+
+// The texts that hold a form, ascending: those `holding` accepts among the
+// ones the indexes name.
+std::vector<std::size_t> Reviewer::holdersOf(const FormProfile& profile) const {
+    std::vector<std::size_t> candidates;
+    auto add = [&](const std::vector<std::size_t>& list) {
+        candidates.insert(candidates.end(), list.begin(), list.end());
+    };
+    if (profile.rarest.empty()) {
+        for (const Entry& entry : entries_) candidates.push_back(entry.number);
+    }
+    add(postings(byWord_, profile.rarest));
+    if (!profile.stem.empty()) add(postings(byStem_, profile.stem));
+    for (const std::string& prefix : profile.prefixes) add(postings(byWord_, prefix));
+    for (const auto& [stem, rare] : profile.stems) {
+        if (rare) add(postings(byStem_, stem));
+    }
+    std::sort(candidates.begin(), candidates.end());
+    candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+    std::erase_if(candidates, [&](std::size_t n) {
+        return holding(entries_[n - 1], profile) == Holding::None;
+    });
+    return candidates;
+}
+
+// The other texts that give a form away for `answered`.
+std::vector<std::size_t> Reviewer::othersFor(const FormProfile& profile,
+                                             const std::vector<std::size_t>& holders,
+                                             const Entry& answered) const {
+    std::vector<std::size_t> others = holders;
+    std::erase(others, answered.number);
+    if (isWeakForm(profile.form, answered)) {
+        std::erase_if(others, [&](std::size_t other) {
+            return !sharesSubject(entries_[other - 1], answered);
+        });
+    }
+    return others;
+}
+
+void Reviewer::profileForms() {
+    std::unordered_map<std::string, std::size_t> known;
+    profileIds_.resize(entries_.size());
+    for (const Entry& entry : entries_) {
+        for (std::size_t k = 0; k < entry.forms.size(); ++k) {
+            const std::string& form = entry.forms[k];
+            const auto [at, fresh] = known.emplace(form, profiles_.size());
+            if (fresh) profiles_.push_back(profileOf(form));
+            profileIds_[entry.number - 1].push_back(at->second);
         }
     }
-    std::set_difference(related.begin(), related.end(), held.exact.begin(), held.exact.end(),
-                        std::back_inserter(held.related));
-    return held_.emplace(form, std::move(held)).first->second;
+}
+
+// Each form's holders once (many questions may accept it): a form that
+// many texts give away is the bank's vocabulary, reported once at the
+// question that asks for it; the others are looked for text by text.
+void Reviewer::findCommonForms() {
+    commonForms_.resize(entries_.size());
+    std::vector<std::pair<std::size_t, std::size_t>> askers;
+    for (const Entry& entry : entries_) {
+        for (std::size_t k = 0; k < entry.forms.size(); ++k) {
+            if (isPlayable(entry.forms[k])) askers.emplace_back(entry.number, k);
+        }
+    }
+    // Grouped by profile, so each form's holders are found once.
+    std::stable_sort(askers.begin(), askers.end(), [&](const auto& a, const auto& b) {
+        return profileIds_[a.first - 1][a.second] < profileIds_[b.first - 1][b.second];
+    });
+    std::size_t current = profiles_.size();
+    std::vector<std::size_t> holders;
+    for (const auto& [number, k] : askers) {
+        const std::size_t id = profileIds_[number - 1][k];
+        FormProfile& profile = profiles_[id];
+        if (id != current) holders = holdersOf(profile);
+        current = id;
+        const std::vector<std::size_t> others = othersFor(profile, holders, entries_[number - 1]);
+        if (!isCommon(others.size())) {
+            if (!others.empty()) profile.askers.emplace_back(number, k);
+        } else if (!isPerson_[number - 1]) {
+            commonForms_[number - 1].push_back({k, others.size(), numberList(others)});
+        }
+    }
+}
+
+void Reviewer::indexProfiles() {
+    for (std::size_t id = 0; id < profiles_.size(); ++id) {
+        FormProfile& profile = profiles_[id];
+        if (profile.askers.empty()) continue;
+        std::sort(profile.askers.begin(), profile.askers.end());
+        if (profile.rarest.empty()) wordlessProfiles_.push_back(id);
+        profilesByWord_[profile.rarest].push_back(id);
+        if (!profile.stem.empty()) profilesByStem_[profile.stem].push_back(id);
+        for (const std::string& prefix : profile.prefixes) profilesByWord_[prefix].push_back(id);
+        for (const auto& [stem, rare] : profile.stems) {
+            if (rare) profilesByStem_[stem].push_back(id);
+        }
+    }
+}
+
+// The profiles a text may give away: those keyed by one of its words or
+// stems (a text that holds none of them holds none of those forms).
+std::vector<std::size_t> Reviewer::profilesNamedIn(const Entry& text) const {
+    std::vector<std::size_t> ids = wordlessProfiles_;
+    for (std::string_view token : text.tokens) {
+        const std::vector<std::size_t>& byWord = postings(profilesByWord_, std::string(token));
+        const std::vector<std::size_t>& byStem = postings(profilesByStem_, stemOf(token));
+        ids.insert(ids.end(), byWord.begin(), byWord.end());
+        ids.insert(ids.end(), byStem.begin(), byStem.end());
+    }
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    return ids;
 }
 
 // A count alone, or a person's name that is an everyday word: another
@@ -506,6 +697,24 @@ bool Reviewer::sharesSubject(const Entry& a, const Entry& b) const {
     return false;
 }
 
+void Reviewer::commonFormsAt(const Entry& answered) {
+    std::vector<CommonForm>& common = commonForms_[answered.number - 1];
+    if (common.empty()) return;
+    std::sort(common.begin(), common.end(),
+              [](const CommonForm& a, const CommonForm& b) { return a.formIndex < b.formIndex; });
+    Forms forms;
+    const CommonForm* most = &common.front();
+    for (const CommonForm& c : common) {
+        forms.push_back(answered.forms[c.formIndex]);
+        if (c.holders > most->holders) most = &c;
+    }
+    warn(answered.number, answered.number,
+         "its answer " + quotedList(forms) + " is named in " + std::to_string(most->holders) +
+             " other questions (" + most->holderList + "): they give it away",
+         "an answer the bank's vocabulary names");
+    std::vector<CommonForm>().swap(common);
+}
+
 // Every question's text against every other question's answers. Questions
 // come in random order and the answers are shown after each, so any text
 // holding an answer spoils that question, whichever comes first: the answer
@@ -513,73 +722,66 @@ bool Reviewer::sharesSubject(const Entry& a, const Entry& b) const {
 // distinctive words of a longer answer. A form that many texts hold is the
 // bank's vocabulary: no pair is reported for it, but a question that asks
 // for it is given away by all of them, unless it asks for a person
-// (knowing the cast does not say who did what).
-void Reviewer::giveAways() {
-    struct Found {
+// (knowing the cast does not say who did what). Reported at the text, in
+// the order of the questions it gives away.
+std::vector<GiveAwayHit> Reviewer::giveAwayHits(const Entry& asking) const {
+    std::vector<GiveAwayHit> hits;
+    for (std::size_t k = 0; k < asking.forms.size(); ++k) {
+        const std::string& form = asking.forms[k];
+        if (isPlayable(form) && holdsWord(asking.text, form)) {
+            hits.push_back({asking.number, k, Holding::Exact, false});
+        }
+    }
+    for (const std::size_t id : profilesNamedIn(asking)) {
+        const FormProfile& profile = profiles_[id];
+        const Holding how = holding(asking, profile);
+        if (how == Holding::None) continue;
+        for (const auto& [answered, k] : profile.askers) {
+            if (answered == asking.number) continue;
+            const Entry& other = entries_[answered - 1];
+            if (isWeakForm(profile.form, other) && !sharesSubject(asking, other)) continue;
+            hits.push_back({answered, k, how, profile.byStem});
+        }
+    }
+    std::sort(hits.begin(), hits.end());
+    return hits;
+}
+
+void Reviewer::giveAwaysAt(const Entry& asking) {
+    const std::vector<GiveAwayHit> hits = giveAwayHits(asking);
+    for (auto from = hits.begin(); from != hits.end();) {
+        const auto to = std::find_if(
+            from, hits.end(), [&](const GiveAwayHit& h) { return h.answered != from->answered; });
         Forms exact, stems, words;
-    };
-    std::map<std::pair<std::size_t, std::size_t>, Found> found;  // (text, answer) -> forms
-    for (const Entry& answered : entries_) {
-        const bool asksForPerson = isPerson_[answered.number - 1];
-        Forms commonForms;
-        std::vector<std::size_t> namedIn;
-        for (const std::string& form : answered.forms) {
-            if (!isPlayable(form)) continue;
-            const Held& held = holdersOf(form);
-            if (held.exact.empty() && held.related.empty()) continue;
-            if (std::binary_search(held.exact.begin(), held.exact.end(), answered.number)) {
-                found[{answered.number, answered.number}].exact.push_back(form);
-            }
-            std::vector<std::size_t> others;
-            std::set_union(held.exact.begin(), held.exact.end(), held.related.begin(),
-                           held.related.end(), std::back_inserter(others));
-            std::erase(others, answered.number);
-            if (isWeakForm(form, answered)) {
-                std::erase_if(others, [&](std::size_t other) {
-                    return !sharesSubject(entries_[other - 1], answered);
-                });
-            }
-            if (!isCommon(others.size())) {
-                for (std::size_t other : others) {
-                    Found& f = found[{other, answered.number}];
-                    if (std::binary_search(held.exact.begin(), held.exact.end(), other)) {
-                        f.exact.push_back(form);
-                    } else {
-                        (held.byStem ? f.stems : f.words).push_back(form);
-                    }
-                }
-            } else if (!asksForPerson) {
-                commonForms.push_back(form);
-                if (others.size() > namedIn.size()) namedIn = std::move(others);
-            }
+        for (auto hit = from; hit != to; ++hit) {
+            const std::string& form = entries_[hit->answered - 1].forms[hit->formIndex];
+            (hit->how == Holding::Exact ? exact : hit->byStem ? stems : words).push_back(form);
         }
-        if (!commonForms.empty()) {
-            warn(answered.number, answered.number,
-                 "its answer " + quotedList(commonForms) + " is named in " +
-                     std::to_string(namedIn.size()) + " other questions (" + numberList(namedIn) +
-                     "): they give it away");
-        }
+        warnGiveAway(asking.number, from->answered, exact, stems, words);
+        from = to;
     }
-    for (const auto& [pair, forms] : found) {
-        const auto [asking, answered] = pair;
-        if (asking == answered) {
-            warn(asking, answered, "the question holds its own answer " + quotedList(forms.exact));
-            continue;
-        }
-        std::string held;
-        if (!forms.exact.empty()) held = quotedList(forms.exact);
-        if (!forms.stems.empty() && held.empty()) {
-            held += (held.empty() ? "" : " and ") + std::string("a word of the same stem as ") +
-                    quotedList(forms.stems);
-        }
-        if (!forms.words.empty() && forms.exact.empty()) {
-            held += (held.empty() ? "" : " and ") + std::string("most of the words of ") +
-                    quotedList(forms.words);
-        }
-        warn(asking, answered,
-             "gives away question " + std::to_string(answered) + ": the text holds " + held +
-                 ", which question " + std::to_string(answered) + " accepts");
+}
+
+void Reviewer::warnGiveAway(std::size_t asking, std::size_t answered, const Forms& exact,
+                            const Forms& stems, const Forms& words) {
+    if (asking == answered) {
+        warn(asking, answered, "the question holds its own answer " + quotedList(exact),
+             "a question that holds its own answer");
+        return;
     }
+    std::string held;
+    if (!exact.empty()) held = quotedList(exact);
+    if (!stems.empty() && held.empty()) {
+        held += "a word of the same stem as " + quotedList(stems);
+    }
+    if (!words.empty() && exact.empty()) {
+        held += (held.empty() ? "" : " and ") + std::string("most of the words of ") +
+                quotedList(words);
+    }
+    warn(asking, answered,
+         "gives away question " + std::to_string(answered) + ": the text holds " + held +
+             ", which question " + std::to_string(answered) + " accepts",
+         "a text that gives away another question");
 }
 
 // Once the answers of one are on the screen the other is no question any
@@ -588,7 +790,7 @@ void Reviewer::giveAways() {
 // reported once, at its second question. Counts and years are exempt: two
 // numbers give nothing away. Blank fields and fields of zero bytes (a short
 // answer file) accept nothing a player types, so they share nothing.
-void Reviewer::sharedAnswers() {
+void Reviewer::prepareSharedAnswers() {
     std::unordered_map<std::string_view, std::vector<std::size_t>> byForm;
     for (const Entry& entry : entries_) {
         for (const std::string& form : entry.forms) {
@@ -630,59 +832,75 @@ void Reviewer::sharedAnswers() {
         const std::size_t at = numbers[1];
         std::vector<std::size_t> others = numbers;
         others.erase(others.begin() + 1);
-        warn(at, first,
-             (forms.size() == 1 ? "shares the answer " : "shares the answers ") + shown +
-                 " with question" + (others.size() == 1 ? " " : "s ") + numberList(others) +
-                 (others.size() == 1 ? ": one gives the other away"
-                                     : ": each gives the others away"));
+        sharedAt_[at] = {first, (forms.size() == 1 ? "shares the answer " : "shares the answers ") +
+                                    shown + " with question" + (others.size() == 1 ? " " : "s ") +
+                                    numberList(others) +
+                                    (others.size() == 1 ? ": one gives the other away"
+                                                        : ": each gives the others away")};
     }
 }
 
-void Reviewer::rowBreaks(const std::vector<QuestionRecord>& records) {
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        const std::string_view field = records[i].questionText;
-        if (field.size() <= kRowWidth) continue;
-        const std::string_view first = field.substr(0, kRowWidth);
-        const std::string_view second = trimRight(field.substr(kRowWidth));
-        if (second.empty()) continue;
-        const std::size_t n = i + 1;
-        if (second.find(' ') == std::string_view::npos) {
-            warn(n, n,
-                 "the second screen row holds the single word " + inQuotes(second) +
-                     ": shorten the question to fit one row, or break it earlier");
-        }
-        if (std::count(first.begin(), first.end(), '"') % 2 != 0) {
-            warn(n, n,
-                 "a quoted title runs from the first screen row into the second: break the "
-                 "question before the opening quote");
-        }
+void Reviewer::sharedAnswersAt(std::size_t n) {
+    const auto found = sharedAt_.find(n);
+    if (found == sharedAt_.end()) return;
+    warn(n, found->second.first, std::move(found->second.second), "questions that share an answer");
+    sharedAt_.erase(found);
+}
+
+void Reviewer::rowBreaksAt(std::size_t n) {
+    const std::string_view field = records_[n - 1].questionText;
+    if (field.size() <= kRowWidth) return;
+    const std::string_view first = field.substr(0, kRowWidth);
+    const std::string_view second = trimRight(field.substr(kRowWidth));
+    if (second.empty()) return;
+    if (second.find(' ') == std::string_view::npos) {
+        warn(n, n,
+             "the second screen row holds the single word " + inQuotes(second) +
+                 ": shorten the question to fit one row, or break it earlier",
+             "a single word on the second screen row");
+    }
+    if (std::count(first.begin(), first.end(), '"') % 2 != 0) {
+        warn(n, n,
+             "a quoted title runs from the first screen row into the second: break the "
+             "question before the opening quote",
+             "a quoted title across the screen rows");
     }
 }
 
-void Reviewer::surnames() {
-    std::vector<std::size_t> with;
-    std::vector<const Entry*> without;
+bool missesSurname(const Entry& entry) {
+    return !acceptsSurname(entry) && asksForAPerson(entry) &&
+           !entry.accepts(firstNameOf(entry.mainAnswer));
+}
+
+// The bank's own convention: most of its questions about people accept the
+// surname alone, or it asks nothing of the others.
+void Reviewer::prepareSurnames() {
+    std::size_t without = 0;
     for (const Entry* entry : personQuestions(entries_)) {
         if (acceptsSurname(*entry)) {
-            with.push_back(entry->number);
-        } else if (asksForAPerson(*entry) && !entry->accepts(firstNameOf(entry->mainAnswer))) {
-            without.push_back(entry);
+            surnameKeepers_.push_back(entry->number);
+        } else if (missesSurname(*entry)) {
+            ++without;
         }
     }
-    // The bank's own convention: most of its questions about people accept
-    // the surname alone, or it asks nothing of the others.
-    if (with.size() <= without.size()) return;
-    for (const Entry* entry : without) {
-        warn(entry->number, entry->number,
-             "accepts " + inQuotes(entry->mainAnswer) + " but not the surname " +
-                 inQuotes(surnameOf(entry->mainAnswer)) + " alone, as " +
-                 (with.size() == 1 ? "question " + numberList(with) + " does"
-                                   : "questions " + numberList(with) + " do"));
-    }
+    if (surnameKeepers_.size() <= without) surnameKeepers_.clear();
 }
 
-// The same person known by first name in one question and not in another.
-void Reviewer::firstNames() {
+void Reviewer::surnamesAt(const Entry& entry) {
+    if (surnameKeepers_.empty() || !isPerson_[entry.number - 1] || !missesSurname(entry)) return;
+    warn(entry.number, entry.number,
+         "accepts " + inQuotes(entry.mainAnswer) + " but not the surname " +
+             inQuotes(surnameOf(entry.mainAnswer)) + " alone, as " +
+             (surnameKeepers_.size() == 1 ? "question " + numberList(surnameKeepers_) + " does"
+                                          : "questions " + numberList(surnameKeepers_) + " do"),
+         "a surname not accepted alone");
+}
+
+// The same person known by first name in one question and not in another:
+// each question about a person, the one about the same person that accepts
+// the first name.
+void Reviewer::prepareFirstNames() {
+    firstNameKeeper_.assign(entries_.size(), 0);
     std::map<std::string, std::vector<const Entry*>> byName;
     for (const Entry* entry : personQuestions(entries_)) byName[entry->mainAnswer].push_back(entry);
     for (const auto& [name, entries] : byName) {
@@ -690,13 +908,19 @@ void Reviewer::firstNames() {
         const auto with = std::find_if(entries.begin(), entries.end(),
                                        [&](const Entry* e) { return e->accepts(first); });
         if (with == entries.end()) continue;
-        for (const Entry* entry : entries) {
-            if (entry->accepts(first)) continue;
-            warn(entry->number, (*with)->number,
-                 "does not accept the first name " + inQuotes(first) + " for " + inQuotes(name) +
-                     ", which question " + std::to_string((*with)->number) + " accepts");
-        }
+        for (const Entry* entry : entries) firstNameKeeper_[entry->number - 1] = (*with)->number;
     }
+}
+
+void Reviewer::firstNamesAt(const Entry& entry) {
+    const std::size_t with = firstNameKeeper_[entry.number - 1];
+    const std::string name = entry.mainAnswer;
+    const std::string first = with == 0 ? std::string() : firstNameOf(name);
+    if (with == 0 || entry.accepts(first)) return;
+    warn(entry.number, with,
+         "does not accept the first name " + inQuotes(first) + " for " + inQuotes(name) +
+             ", which question " + std::to_string(with) + " accepts",
+         "a first name accepted elsewhere");
 }
 
 // The unit a number question counts in: the noun after "how many" ("how
@@ -730,40 +954,53 @@ std::string unitAsked(std::string_view text) {
     return "";
 }
 
-void Reviewer::units() {
-    struct Counted {
-        const Entry* entry;
-        std::string unit;
-    };
-    std::vector<std::size_t> with;
-    std::vector<Counted> without;
+// The unit a number question asks in, when it asks in one ("" when not),
+// and whether an answer gives the number with it ("8 BEAM WEAPONS" counts
+// for the unit WEAPONS as well).
+struct UnitAsked {
+    std::string unit;
+    bool accepted = false;
+};
+
+UnitAsked unitOf(const Entry& entry) {
+    if (!entry.isNumeric()) return {};
+    UnitAsked asked{unitAsked(entry.text), false};
+    if (asked.unit.empty()) return asked;
+    asked.accepted =
+        std::any_of(entry.forms.begin(), entry.forms.end(), [&](const std::string& form) {
+            return form.starts_with(entry.mainAnswer + " ") && form.ends_with(" " + asked.unit);
+        });
+    return asked;
+}
+
+// Most number questions of the bank accept the unit, or it asks nothing of
+// the others.
+void Reviewer::prepareUnits() {
+    std::size_t without = 0;
     for (const Entry& entry : entries_) {
-        if (!entry.isNumeric()) continue;
-        const std::string unit = unitAsked(entry.text);
-        if (unit.empty()) continue;
-        const std::string withUnit = entry.mainAnswer + " " + unit;
-        // "8 BEAM WEAPONS" counts for the unit WEAPONS as well.
-        const bool accepted =
-            std::any_of(entry.forms.begin(), entry.forms.end(), [&](const std::string& form) {
-                return form.starts_with(entry.mainAnswer + " ") && form.ends_with(" " + unit);
-            });
-        if (accepted) {
-            with.push_back(entry.number);
+        const UnitAsked asked = unitOf(entry);
+        if (asked.unit.empty()) continue;
+        if (asked.accepted) {
+            unitKeepers_.push_back(entry.number);
         } else {
-            without.push_back({&entry, withUnit});
+            ++without;
         }
     }
-    // Most number questions of the bank accept the unit, or it asks nothing
-    // of the others.
-    if (with.size() <= without.size()) return;
-    for (const Counted& c : without) {
-        warn(c.entry->number, c.entry->number,
-             "accepts " + inQuotes(c.entry->mainAnswer) + " but not " + inQuotes(c.unit) +
-                 ", while " +
-                 (with.size() == 1 ? "question " + numberList(with) + " accepts its number"
-                                   : "questions " + numberList(with) + " accept their number") +
-                 " with its unit");
-    }
+    if (unitKeepers_.size() <= without) unitKeepers_.clear();
+}
+
+void Reviewer::unitsAt(const Entry& entry) {
+    if (unitKeepers_.empty()) return;
+    const UnitAsked asked = unitOf(entry);
+    if (asked.unit.empty() || asked.accepted) return;
+    warn(entry.number, entry.number,
+         "accepts " + inQuotes(entry.mainAnswer) + " but not " +
+             inQuotes(entry.mainAnswer + " " + asked.unit) + ", while " +
+             (unitKeepers_.size() == 1
+                  ? "question " + numberList(unitKeepers_) + " accepts its number"
+                  : "questions " + numberList(unitKeepers_) + " accept their number") +
+             " with its unit",
+         "a number not accepted with its unit");
 }
 
 // The value of a Roman numeral, or 0 when it is none.
@@ -817,37 +1054,36 @@ std::string_view withoutEndMarks(std::string_view form) {
 // Forms of one question that the judging tells apart but a player would
 // not, and Roman numerals offered for a count or a measure (a player writes
 // 2 DAYS, not II DAYS): both take slots that fair forms need.
-void Reviewer::answerLists() {
-    for (const Entry& entry : entries_) {
-        const QuestionRecord& record = records_[entry.number - 1];
-        std::vector<std::string> texts;
-        for (const std::string& field : record.answers) texts.emplace_back(trimRight(field));
-        for (std::size_t k = 0; k < texts.size(); ++k) {
-            if (!isPlayable(texts[k])) continue;
-            for (std::size_t j = 0; j < k; ++j) {
-                if (!isPlayable(texts[j]) || texts[j] == texts[k]) continue;
-                if (withoutEndMarks(texts[j]) != withoutEndMarks(texts[k])) continue;
-                warn(entry.number, entry.number,
-                     "answers " + inQuotes(texts[j]) + " and " + inQuotes(texts[k]) +
-                         " differ only by a mark at the end, which the game does not ignore: "
-                         "keep one and use the slot for another fair form");
-                break;
-            }
-        }
-        if (!entry.isNumeric() || !asksForAQuantity(entry.text)) continue;
-        int number = 0;
-        const std::string digits =
-            entry.mainAnswer.substr(0, entry.mainAnswer.find_first_not_of("0123456789"));
-        if (digits.empty() || digits.size() > 6) continue;
-        number = std::stoi(digits);
-        for (const std::string& text : texts) {
-            const std::vector<std::string_view> words = wordsOf(text);
-            if (words.empty() || romanValue(words.front()) != number) continue;
+void Reviewer::answerListsAt(const Entry& entry) {
+    const QuestionRecord& record = records_[entry.number - 1];
+    std::vector<std::string> texts;
+    for (const std::string& field : record.answers) texts.emplace_back(trimRight(field));
+    for (std::size_t k = 0; k < texts.size(); ++k) {
+        if (!isPlayable(texts[k])) continue;
+        for (std::size_t j = 0; j < k; ++j) {
+            if (!isPlayable(texts[j]) || texts[j] == texts[k]) continue;
+            if (withoutEndMarks(texts[j]) != withoutEndMarks(texts[k])) continue;
             warn(entry.number, entry.number,
-                 "accepts the Roman numeral " + inQuotes(text) +
-                     " for a count or a measure: players write " + inQuotes(digits) +
-                     " or the word (Roman numerals suit titles and ship names)");
+                 "answers " + inQuotes(texts[j]) + " and " + inQuotes(texts[k]) +
+                     " differ only by a mark at the end, which the game does not ignore: "
+                     "keep one and use the slot for another fair form",
+                 "answers that differ only by an end mark");
+            break;
         }
+    }
+    if (!entry.isNumeric() || !asksForAQuantity(entry.text)) return;
+    const std::string digits =
+        entry.mainAnswer.substr(0, entry.mainAnswer.find_first_not_of("0123456789"));
+    if (digits.empty() || digits.size() > 6) return;
+    const int number = std::stoi(digits);
+    for (const std::string& text : texts) {
+        const std::vector<std::string_view> words = wordsOf(text);
+        if (words.empty() || romanValue(words.front()) != number) continue;
+        warn(entry.number, entry.number,
+             "accepts the Roman numeral " + inQuotes(text) +
+                 " for a count or a measure: players write " + inQuotes(digits) +
+                 " or the word (Roman numerals suit titles and ship names)",
+             "a Roman numeral for a count or a measure");
     }
 }
 
@@ -889,40 +1125,47 @@ ReviewNotes readReviewNotes(std::string_view sourceText) {
                 {Severity::Warning, 0, -1,
                  "line " + std::to_string(number) +
                      ": a review note names one or two question numbers and then why the "
-                     "warning about them is fine ('# reviewed: 12 40 reason')"});
+                     "warning about them is fine ('# reviewed: 12 40 reason')",
+                 "a malformed review note"});
         }
     }
     return result;
 }
 
-std::vector<Finding> reviewRecords(const std::vector<QuestionRecord>& records,
-                                   const ReviewNotes& notes) {
-    std::vector<Finding> findings = notes.problems;
+void reviewRecords(const std::vector<QuestionRecord>& records, const ReviewNotes& notes,
+                   const FindingSink& sink) {
+    for (const Finding& problem : notes.problems) sink(problem);
+    std::map<std::vector<std::size_t>, std::size_t> noteFor;  // the first note on those numbers
+    for (std::size_t i = 0; i < notes.notes.size(); ++i)
+        noteFor.emplace(notes.notes[i].questions, i);
     std::vector<bool> used(notes.notes.size(), false);
-    for (Warning& w : Reviewer(records).run()) {
-        const auto note =
-            std::find_if(notes.notes.begin(), notes.notes.end(),
-                         [&](const ReviewNote& n) { return n.questions == w.questions; });
-        if (note == notes.notes.end()) {
-            // The numbers of a source's questions are not on its lines.
-            std::string numbers;
-            for (std::size_t q : w.questions) numbers += std::to_string(q) + " ";
-            w.finding.message += " (if it is fine: '# reviewed: " + numbers + "why')";
-            findings.push_back(std::move(w.finding));
-        } else {
-            used[static_cast<std::size_t>(note - notes.notes.begin())] = true;
+    Reviewer(records).run([&](Warning w) {
+        if (const auto note = noteFor.find(w.questions); note != noteFor.end()) {
+            used[note->second] = true;
+            return;
         }
-    }
+        // The numbers of a source's questions are not on its lines.
+        std::string numbers;
+        for (std::size_t q : w.questions) numbers += std::to_string(q) + " ";
+        w.finding.message += " (if it is fine: '# reviewed: " + numbers + "why')";
+        sink(std::move(w.finding));
+    });
     for (std::size_t i = 0; i < notes.notes.size(); ++i) {
         if (used[i]) continue;
         std::string numbers;
         for (std::size_t q : notes.notes[i].questions) numbers += " " + std::to_string(q);
-        findings.push_back({Severity::Warning, 0, -1,
-                            "line " + std::to_string(notes.notes[i].line) +
-                                ": the review note for question" +
-                                (notes.notes[i].questions.size() > 1 ? "s" : "") + numbers +
-                                " explains no warning: remove it or correct its numbers"});
+        sink({Severity::Warning, 0, -1,
+              "line " + std::to_string(notes.notes[i].line) + ": the review note for question" +
+                  (notes.notes[i].questions.size() > 1 ? "s" : "") + numbers +
+                  " explains no warning: remove it or correct its numbers",
+              "a review note that explains no warning"});
     }
+}
+
+std::vector<Finding> reviewRecords(const std::vector<QuestionRecord>& records,
+                                   const ReviewNotes& notes) {
+    std::vector<Finding> findings;
+    reviewRecords(records, notes, [&](Finding f) { findings.push_back(std::move(f)); });
     return findings;
 }
 

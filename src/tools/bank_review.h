@@ -44,6 +44,11 @@ ReviewNotes readReviewNotes(std::string_view sourceText);
 
 // The editor's warnings on a bank, less those the notes explain; a note
 // that explains no warning is reported too, so stale notes do not pile up.
+// Each is handed to `sink` as it is found, in question order; the memory
+// used follows the bank, not the number of warnings.
+void reviewRecords(const std::vector<QuestionRecord>& records, const ReviewNotes& notes,
+                   const FindingSink& sink);
+// The same, gathered (small banks, tests).
 std::vector<Finding> reviewRecords(const std::vector<QuestionRecord>& records,
                                    const ReviewNotes& notes);
 

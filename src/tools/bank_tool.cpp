@@ -31,6 +31,7 @@ struct Streams {
     std::ostream& out;
     std::ostream& err;
     const PageLocations* pages = nullptr;  // where publish looks for its page
+    bool allWarnings = false;              // --all: no warning held back
 };
 
 using Args = std::vector<std::string>;
@@ -194,38 +195,91 @@ bool beyondItsFile(const LoadedBank& bank, const Finding& f) {
     return f.record > 0 && f.slot >= 0 && f.record > bank.wholeRecords[fileOfSlot(f.slot)];
 }
 
-std::vector<Finding> allFindings(const LoadedBank& bank) {
-    std::vector<Finding> findings = bank.fileFindings;
-    for (Finding& f : lintRecords(bank.records, {.checkRowBreak = !bank.laidOutByTool})) {
-        if (!beyondItsFile(bank, f)) findings.push_back(std::move(f));
-    }
+// Every finding on the bank, handed to `sink` as the checks find it: the
+// files, then each record, then the editor's review.
+void findAll(const LoadedBank& bank, const FindingSink& sink) {
+    for (const Finding& f : bank.fileFindings) sink(f);
+    lintRecords(bank.records, {.checkRowBreak = !bank.laidOutByTool}, [&](Finding f) {
+        if (!beyondItsFile(bank, f)) sink(std::move(f));
+    });
     // The numbers of a source with errors are not the bank's numbers.
-    if (bank.sourceErrors.empty()) {
-        for (Finding& f : reviewRecords(bank.records, bank.reviewNotes)) {
-            findings.push_back(std::move(f));
-        }
-    }
-    return findings;
+    if (bank.sourceErrors.empty()) reviewRecords(bank.records, bank.reviewNotes, sink);
 }
 
-// Prints the findings; returns the number of errors among them.
-std::size_t report(const LoadedBank& bank, const std::vector<Finding>& findings, std::ostream& to) {
-    for (const std::string& line : bank.sourceErrors) to << line << "\n";
-    std::size_t errors = bank.sourceErrors.size();
-    for (const Finding& f : findings) {
-        to << format(bank.where(f), f.severity, f.message) << "\n";
-        if (f.severity == Severity::Error) ++errors;
+// 1076080 as 1,076,080.
+std::string grouped(std::size_t number) {
+    std::string digits = std::to_string(number);
+    for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
+    return digits;
+}
+
+// Prints findings as they come: every error, and the first kShownPerKind
+// warnings of each kind (the check that gave them) unless all are asked
+// for; the rest of a kind are counted, and said at the end.
+class Report {
+  public:
+    static constexpr std::size_t kShownPerKind = 20;
+
+    Report(const LoadedBank& bank, std::ostream& to, bool all) : bank_(bank), to_(to), all_(all) {
+        for (const std::string& line : bank.sourceErrors) to_ << line << "\n";
+        errors_ = bank.sourceErrors.size();
     }
-    return errors;
+
+    void operator()(const Finding& f) {
+        if (f.severity == Severity::Error) {
+            ++errors_;
+        } else {
+            ++warnings_;
+            if (!all_ && ++seen(f.kind) > kShownPerKind) return;
+        }
+        to_ << format(bank_.where(f), f.severity, f.message) << "\n";
+    }
+
+    // The count of each kind held back, in the order the kinds came.
+    void finish() {
+        for (const auto& [kind, count] : kinds_) {
+            if (count <= kShownPerKind) continue;
+            to_ << bank_.where(Finding{}) << ": and " << grouped(count - kShownPerKind)
+                << " more like this: " << (kind.empty() ? "other warnings" : kind)
+                << " (--all shows every warning)\n";
+        }
+    }
+
+    std::size_t errors() const { return errors_; }
+    std::size_t warnings() const { return warnings_; }
+
+  private:
+    std::size_t& seen(std::string_view kind) {
+        const auto known = std::find_if(kinds_.begin(), kinds_.end(),
+                                        [&](const auto& k) { return k.first == kind; });
+        return known != kinds_.end() ? known->second : kinds_.emplace_back(kind, 0).second;
+    }
+
+    const LoadedBank& bank_;
+    std::ostream& to_;
+    bool all_;
+    std::size_t errors_ = 0;
+    std::size_t warnings_ = 0;
+    std::vector<std::pair<std::string_view, std::size_t>> kinds_;  // a few dozen at most
+};
+
+// Reports every finding; returns the number of errors among them.
+std::size_t report(const LoadedBank& bank, std::ostream& to, bool all,
+                   std::size_t* warnings = nullptr) {
+    Report reported(bank, to, all);
+    findAll(bank, [&](Finding f) { reported(f); });
+    reported.finish();
+    if (warnings != nullptr) *warnings = reported.warnings();
+    return reported.errors();
 }
 
 int check(const Args& args, Streams io) {
     const std::optional<LoadedBank> bank = loadBank(args[0], io.err);
     if (!bank) return kExitTrouble;
-    const std::vector<Finding> findings = allFindings(*bank);
-    const std::size_t errors = report(*bank, findings, io.out);
+    std::size_t warnings = 0;
+    const std::size_t errors = report(*bank, io.out, io.allWarnings, &warnings);
     io.out << counted(bank->records.size(), "question") << ", " << counted(errors, "error") << ", "
-           << counted(findings.size() + bank->sourceErrors.size() - errors, "warning") << "\n";
+           << counted(warnings, "warning") << "\n";
     return errors == 0 ? kExitOk : kExitFindings;
 }
 
@@ -233,7 +287,7 @@ int build(const Args& args, Streams io) {
     const fs::path source = args[0];
     const std::optional<LoadedBank> bank = loadSource(source, io.err);
     if (!bank) return kExitTrouble;
-    if (report(*bank, allFindings(*bank), io.err) != 0) {
+    if (report(*bank, io.err, io.allWarnings) != 0) {
         io.err << "nothing written\n";
         return kExitFindings;
     }
@@ -409,7 +463,7 @@ int publish(const Args& args, Streams io) {
     if (refusedOverInput(request.output, inputs, io.err)) return kExitTrouble;
     const std::optional<LoadedBank> bank = loadBank(request.path, io.err);
     if (!bank) return kExitTrouble;
-    if (report(*bank, allFindings(*bank), io.err) != 0) {
+    if (report(*bank, io.err, io.allWarnings) != 0) {
         io.err << "nothing written\n";
         return kExitFindings;
     }
@@ -422,12 +476,13 @@ struct Command {
     std::size_t most;
     std::string_view usage;
     int (*run)(const Args&, Streams);
+    bool reportsFindings = false;  // takes --all
 };
 
 constexpr std::array<Command, 7> kCommands = {{
     {"build", 1, 2, "build SOURCE [DIR]   make DIR/vorn1.dat..vorn3.dat from a question source",
-     build},
-    {"check", 1, 1, "check PATH           check a bank folder or a question source", check},
+     build, true},
+    {"check", 1, 1, "check PATH           check a bank folder or a question source", check, true},
     {"show", 2, 2, "show PATH N          show question N as the game lays it out", show},
     {"try", 3, 3, "try PATH N ANSWER    judge ANSWER against question N as the game does",
      tryAnswer},
@@ -440,8 +495,26 @@ constexpr std::array<Command, 7> kCommands = {{
     {"publish", 1, 7,
      "publish PATH [-o FILE.html] [--title TEXT] [--page FILE]\n"
      "                       write one HTML file that plays the bank in a browser",
-     publish},
+     publish, true},
 }};
+
+// Takes --all out of a command's arguments, but not the value of an option
+// (a title may read "--all").
+bool takeAllOption(Args& args) {
+    constexpr std::array<std::string_view, 4> kValued = {"-o", "--output", "--title", "--page"};
+    bool all = false;
+    for (std::size_t k = 0; k < args.size();) {
+        if (std::find(kValued.begin(), kValued.end(), args[k]) != kValued.end()) {
+            k += 2;
+        } else if (args[k] == "--all") {
+            args.erase(args.begin() + static_cast<std::ptrdiff_t>(k));
+            all = true;
+        } else {
+            ++k;
+        }
+    }
+    return all;
+}
 
 void usage(std::ostream& to) {
     to << "usage: lumavorn-bank COMMAND ...\n"
@@ -455,6 +528,9 @@ void usage(std::ostream& to) {
           "  --separator C        cells are separated by the character C ('tab' for a tab)\n"
           "  --header, --no-header\n"
           "                       the first row names the columns, or is a question\n"
+          "check, build and publish option:\n"
+          "  --all                show every warning (otherwise the first 20 of each kind,\n"
+          "                       then how many more)\n"
           "options:\n"
           "  --help, -h           show this help and exit\n"
           "  --version            show the version and exit\n"
@@ -477,18 +553,19 @@ int runBankTool(const std::vector<std::string>& args, std::ostream& out, std::os
     const auto command = std::find_if(kCommands.begin(), kCommands.end(), [&](const Command& c) {
         return !args.empty() && c.name == args[0];
     });
-    if (command == kCommands.end() && !args.empty()) {
-        err << "lumavorn-bank: unknown command '" << args[0] << "'\n";
-    } else if (command != kCommands.end() &&
-               (args.size() - 1 < command->fewest || args.size() - 1 > command->most)) {
-        err << "lumavorn-bank: " << args[0] << ": wrong number of arguments\n";
-    }
-    if (command == kCommands.end() || args.size() - 1 < command->fewest ||
-        args.size() - 1 > command->most) {
+    if (command == kCommands.end()) {
+        if (!args.empty()) err << "lumavorn-bank: unknown command '" << args[0] << "'\n";
         usage(err);
         return kExitTrouble;
     }
-    return command->run(Args(args.begin() + 1, args.end()), Streams{out, err, &pages});
+    Args commandArgs(args.begin() + 1, args.end());
+    const bool all = command->reportsFindings && takeAllOption(commandArgs);
+    if (commandArgs.size() < command->fewest || commandArgs.size() > command->most) {
+        err << "lumavorn-bank: " << args[0] << ": wrong number of arguments\n";
+        usage(err);
+        return kExitTrouble;
+    }
+    return command->run(commandArgs, Streams{out, err, &pages, all});
 }
 
 }  // namespace lumavorn::banktool

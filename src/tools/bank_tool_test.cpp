@@ -622,3 +622,108 @@ TEST(BankToolDecompile, KeepsTheReviewNotesOfTheSourceBeside) {
 
 }  // namespace
 }  // namespace lumavorn::banktool
+
+namespace lumavorn::banktool {
+namespace {
+
+// A bank that gives itself away: each text names the answer of the next
+// question (39 warnings of one kind), and the first 25 questions have an
+// answer that begins with a blank (25 errors).
+std::vector<lumavorn::testing::BankQuestion> chainOfGiveAways() {
+    constexpr std::string_view kLetters = "BCDFGHKLMNPRTVWZ";
+    auto word = [&](int i) {
+        return "XYZ" + std::string(1, kLetters[static_cast<std::size_t>(i / 16)]) +
+               kLetters[static_cast<std::size_t>(i % 16)];
+    };
+    std::vector<lumavorn::testing::BankQuestion> questions;
+    for (int i = 1; i <= 40; ++i) {
+        questions.push_back({"WHICH KEEPER OF BEACON " + std::to_string(i) + " MET THE " +
+                                 (i < 40 ? word(i + 1) : "SEA") + "?",
+                             {word(i), i <= 25 ? " UP" : "", "", ""}});
+    }
+    return questions;
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+std::vector<std::string> linesWith(const std::string& text, std::string_view part) {
+    std::vector<std::string> lines = linesOf(text);
+    std::erase_if(lines, [&](const std::string& line) { return line.find(part) == line.npos; });
+    return lines;
+}
+
+// Past the first 20 warnings of a kind, check counts the rest in one line
+// at the end; --all prints them all. Errors are never held back, the order
+// is the same either way, and the summary counts every warning.
+TEST(BankToolCheck, HoldsBackRepeatedWarningsOfAKindUnlessAllAreAsked) {
+    const BankFolder bank(chainOfGiveAways());
+    ToolRun shown = run({"check", bank.path().string()});
+    ToolRun all = run({"check", "--all", bank.path().string()});
+    EXPECT_EQ(shown.status, kExitFindings);
+    EXPECT_EQ(all.status, kExitFindings);
+    const std::vector<std::string> allWarnings = linesWith(all.out, ": warning: ");
+    const std::vector<std::string> shownWarnings = linesWith(shown.out, ": warning: ");
+    ASSERT_EQ(allWarnings.size(), 39u) << all.out;
+    for (std::size_t i = 0; i < allWarnings.size(); ++i) {
+        SCOPED_TRACE(allWarnings[i]);
+        EXPECT_THAT(allWarnings[i],
+                    HasSubstr("record " + std::to_string(i + 1) +
+                              ": warning: gives away question " + std::to_string(i + 2)));
+    }
+    EXPECT_EQ(shownWarnings,
+              std::vector<std::string>(allWarnings.begin(), allWarnings.begin() + 20));
+    EXPECT_EQ(linesWith(shown.out, ": error: ").size(), 25u);
+    EXPECT_EQ(linesWith(shown.out, ": error: "), linesWith(all.out, ": error: "));
+    const std::vector<std::string> lines = linesOf(shown.out);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2],
+              bank.path().string() +
+                  ": and 19 more like this: a text that gives away another question (--all "
+                  "shows every warning)");
+    EXPECT_EQ(lines.back(), "40 questions, 25 errors, 39 warnings");
+    EXPECT_EQ(linesOf(all.out).back(), "40 questions, 25 errors, 39 warnings");
+    EXPECT_THAT(all.out, ::testing::Not(HasSubstr("more like this")));
+    // --all may come after the path too.
+    EXPECT_EQ(run({"check", bank.path().string(), "--all"}).out, all.out);
+}
+
+// build reports the same way: the first warnings of a kind, then the count
+// of the rest.
+TEST(BankToolCheck, BuildHoldsBackTheSameWarnings) {
+    BankFolder folder;
+    std::string source;
+    for (const auto& q : chainOfGiveAways())
+        source += "Q: " + q.text + "\nA: " + q.answers[0] + "\n\n";
+    folder.writeFile("chain.txt", source);
+    const std::string path = (folder / "chain.txt").string();
+    const ToolRun built = run({"build", path, folder.path().string()});
+    EXPECT_EQ(built.status, kExitOk) << built.err;
+    EXPECT_EQ(linesWith(built.err, ": warning: gives away").size(), 20u) << built.err;
+    EXPECT_EQ(linesWith(built.err, path + ": and 19 more like this: ").size(), 1u) << built.err;
+    const ToolRun all = run({"build", "--all", path, folder.path().string()});
+    EXPECT_EQ(linesWith(all.err, ": warning: gives away").size(), 39u) << all.err;
+    const ToolRun usage = run({"--help"});
+    EXPECT_THAT(usage.out, HasSubstr("--all"));
+}
+
+// publish takes --all like check, but a title or file named "--all" stays
+// what it is.
+TEST(BankToolCheck, PublishTakesAllButNotAsTheValueOfAnOption) {
+    BankFolder folder;
+    const std::string missing = (folder / "missing.txt").string();
+    const ToolRun all = run({"publish", "--all", missing});
+    EXPECT_EQ(all.status, kExitTrouble);
+    EXPECT_THAT(all.err, HasSubstr("missing.txt"));
+    EXPECT_THAT(all.err, ::testing::Not(HasSubstr("'--all'")));
+    const ToolRun titled = run({"publish", "--title", "--all"});
+    EXPECT_EQ(titled.status, kExitTrouble);
+    EXPECT_THAT(titled.err, HasSubstr("publish needs a PATH"));
+}
+
+}  // namespace
+}  // namespace lumavorn::banktool
