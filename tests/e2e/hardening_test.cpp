@@ -27,6 +27,11 @@
 namespace lumavorn::testing {
 namespace {
 
+// The kitty keyboard flags the game pushes: 1 disambiguate, 2 report event
+// types, 4 report alternate keys (the key's place on the base layout), 8 all
+// keys as escape codes, 16 the text they type.
+constexpr int kPushedKeyboardFlags = 31;
+
 using namespace std::chrono_literals;
 using ::testing::AssertionFailure;
 using ::testing::AssertionResult;
@@ -144,7 +149,8 @@ TEST_P(Signals, TerminalRestoredAndLastScreenKept) {
     const auto before = bankBytes(bank);
     auto game = startGame(bank, {.kittyKeyboard = true});
     ASSERT_TRUE(reach(*game, c.place));
-    ASSERT_EQ(game->screen().kittyFlags(), 27) << "the keyboard protocol is in force";
+    ASSERT_EQ(game->screen().kittyFlags(), kPushedKeyboardFlags)
+        << "the keyboard protocol is in force";
     ASSERT_NE(cookedModesMissing(game->slaveModes()), "") << "raw while the game runs";
 
     game->signal(c.end.signal);
@@ -288,7 +294,7 @@ TEST_P(JobControl, SuspendGivesTheTerminalBackAndFgRedrawsTheSameScreen) {
     ASSERT_TRUE(shellRuns(shell, "stty -a >stty-before", 1));
     shell.send(gamePath() + "\r");
     ASSERT_TRUE(showsRow(shell, 18, kSoundQuestion));
-    ASSERT_EQ(shell.screen().kittyFlags(), 27);
+    ASSERT_EQ(shell.screen().kittyFlags(), kPushedKeyboardFlags);
     const std::string gameScreen = shell.screen().text();
     const std::vector<pid_t> children = childrenOf(shell.pid());
     ASSERT_EQ(children.size(), 1u);
@@ -313,7 +319,8 @@ TEST_P(JobControl, SuspendGivesTheTerminalBackAndFgRedrawsTheSameScreen) {
             shell.waitUntil([&](const VtScreen& s) { return s.text() == gameScreen; }, kPatience))
             << shell.screen().text();
         EXPECT_TRUE(inRawMode(shell));
-        EXPECT_EQ(shell.screen().kittyFlags(), 27) << "keyboard flags pushed again";
+        EXPECT_EQ(shell.screen().kittyFlags(), kPushedKeyboardFlags)
+            << "keyboard flags pushed again";
     }
     shell.send("n");  // the game goes on where it was
     EXPECT_TRUE(showsRow(shell, 23, kNotesPrompt));
