@@ -1,6 +1,7 @@
 #pragma once
 // One question as the editor's checks see it, the warnings they give, and
 // what they know of questions about people.
+#include <algorithm>
 #include <cstddef>
 #include <functional>
 #include <string>

@@ -2,6 +2,7 @@
 // The editor's review of one bank: its indexes, built once, and the checks
 // run question by question (give-aways, shared answers, screen rows and the
 // bank's consistency), each in a file of its own.
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <string_view>
