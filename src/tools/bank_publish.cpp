@@ -23,15 +23,34 @@ namespace fs = std::filesystem;
 constexpr std::string_view kBlockEnd = "</script>";
 constexpr std::uint64_t kPageLimit = 64ull << 20;  // far above any page the build makes
 
-// The option's value, or an error when the option ends the line.
-bool takeValue(const std::vector<std::string>& args, std::size_t& k, std::string& value,
-               std::string& error) {
-    if (k + 1 >= args.size()) {
-        error = args[k] + " needs a value";
-        return false;
+// Takes one argument into the request, or sets why not.
+void takeArgument(const Argument& arg, PublishRequest& request) {
+    switch (arg.kind) {
+        case ArgumentKind::MissingValue:
+            request.error = arg.spelled + " needs a value";
+            return;
+        case ArgumentKind::UnknownOption:
+            request.error = "unknown option '" + arg.spelled + "'";
+            return;
+        case ArgumentKind::Positional:
+            if (request.path.empty()) {
+                request.path = arg.value;
+            } else {
+                request.error = "one bank at a time: '" + arg.value + "' is one too many";
+            }
+            return;
+        case ArgumentKind::Option:
+            break;
     }
-    value = args[++k];
-    return true;
+    if (arg.is("--output")) {
+        request.output = arg.value;
+        if (arg.value.empty())
+            request.error = arg.spelled + " needs a file name ('-' for standard output)";
+    } else if (arg.is("--title")) {
+        request.title = arg.value;
+    } else if (arg.is("--page")) {
+        request.page = arg.value;
+    }
 }
 
 std::optional<std::string> readPage(const fs::path& path, std::string& error) {
@@ -99,25 +118,13 @@ PageLocations pageLocations() {
 }
 
 PublishRequest parsePublishArgs(const std::vector<std::string>& args) {
+    return publishRequestOf(parseArguments(args, kPublishOptions));
+}
+
+PublishRequest publishRequestOf(const std::vector<Argument>& args) {
     PublishRequest request;
-    std::string value;
     for (std::size_t k = 0; k < args.size() && request.error.empty(); ++k) {
-        const std::string& arg = args[k];
-        if (arg == "-o" || arg == "--output") {
-            if (takeValue(args, k, value, request.error)) request.output = value;
-            if (request.error.empty() && value.empty())
-                request.error = arg + " needs a file name ('-' for standard output)";
-        } else if (arg == "--title") {
-            if (takeValue(args, k, value, request.error)) request.title = value;
-        } else if (arg == "--page") {
-            if (takeValue(args, k, value, request.error)) request.page = value;
-        } else if (arg.size() > 1 && arg.starts_with('-')) {
-            request.error = "unknown option '" + arg + "'";
-        } else if (request.path.empty()) {
-            request.path = arg;
-        } else {
-            request.error = "one bank at a time: '" + arg + "' is one too many";
-        }
+        takeArgument(args[k], request);
     }
     if (request.error.empty() && request.path.empty()) request.error = "publish needs a PATH";
     if (request.error.empty() && request.title && request.title->empty())

@@ -3,6 +3,7 @@
 // game's single-file page (build-web/lumavorn.html) by putting the bank and
 // its title in place of the page's own. The bank travels as base64, so every
 // byte of a record reaches the game unchanged.
+#include <array>
 #include <filesystem>
 #include <optional>
 #include <ostream>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "tools/bank_files.h"
+#include "tools/command_line.h"
 
 namespace lumavorn::banktool {
 
@@ -38,7 +40,16 @@ struct PublishRequest {
     std::string error;                          // why the command line is refused
 };
 
+inline constexpr std::array<OptionRule, 3> kPublishOptions = {{
+    {"--output", "-o", true},
+    {"--title", {}, true},
+    {"--page", {}, true},
+}};
+
 PublishRequest parsePublishArgs(const std::vector<std::string>& args);
+// The same, with the arguments parsed by kPublishOptions (an --all among
+// them is the command's, taken before).
+PublishRequest publishRequestOf(const std::vector<Argument>& args);
 
 // The quiz's name when --title gives none: a source's name without its
 // extension, or a folder's name.

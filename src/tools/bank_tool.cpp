@@ -8,6 +8,7 @@
 #include <functional>
 #include <iterator>
 #include <optional>
+#include <span>
 #include <sstream>
 
 #include "quiz/judging.h"
@@ -17,6 +18,7 @@
 #include "tools/bank_publish.h"
 #include "tools/bank_review.h"
 #include "tools/bank_source.h"
+#include "tools/command_line.h"
 #include "tools/safe_files.h"
 
 namespace lumavorn::banktool {
@@ -35,6 +37,7 @@ struct Streams {
 };
 
 using Args = std::vector<std::string>;
+using Parsed = std::vector<Argument>;
 
 // A bank as the commands see it, from a source file or a bank folder.
 struct LoadedBank {
@@ -273,7 +276,8 @@ std::size_t report(const LoadedBank& bank, std::ostream& to, bool all,
     return reported.errors();
 }
 
-int check(const Args& args, Streams io) {
+int check(const Parsed& parsed, Streams io) {
+    const Args args = positionalsOf(parsed);
     const std::optional<LoadedBank> bank = loadBank(args[0], io.err);
     if (!bank) return kExitTrouble;
     std::size_t warnings = 0;
@@ -283,7 +287,8 @@ int check(const Args& args, Streams io) {
     return errors == 0 ? kExitOk : kExitFindings;
 }
 
-int build(const Args& args, Streams io) {
+int build(const Parsed& parsed, Streams io) {
+    const Args args = positionalsOf(parsed);
     const fs::path source = args[0];
     const std::optional<LoadedBank> bank = loadSource(source, io.err);
     if (!bank) return kExitTrouble;
@@ -335,7 +340,8 @@ std::string whatItAccepts(std::string_view field) {
     return text;
 }
 
-int show(const Args& args, Streams io) {
+int show(const Parsed& parsed, Streams io) {
+    const Args args = positionalsOf(parsed);
     const std::optional<LoadedBank> bank = loadBank(args[0], io.err);
     if (!bank) return kExitTrouble;
     const QuestionRecord* record = questionNumbered(*bank, args[1], io.err);
@@ -367,7 +373,8 @@ std::string comparisonNote(const std::string& field, const std::string& compared
     return "the whole field " + describeField(field) + " (" + why + ")";
 }
 
-int tryAnswer(const Args& args, Streams io) {
+int tryAnswer(const Parsed& parsed, Streams io) {
+    const Args args = positionalsOf(parsed);
     const std::optional<LoadedBank> bank = loadBank(args[0], io.err);
     if (!bank) return kExitTrouble;
     const QuestionRecord* record = questionNumbered(*bank, args[1], io.err);
@@ -418,7 +425,8 @@ std::string reviewNotesKept(const SourceBeside& beside, std::ostream& err) {
     return text.empty() ? text : "\n# The review notes of " + beside.path.string() + ":\n" + text;
 }
 
-int decompileFolder(const Args& args, Streams io) {
+int decompileFolder(const Parsed& parsed, Streams io) {
+    const Args args = positionalsOf(parsed);
     std::error_code ignored;
     if (!fs::is_directory(args[0], ignored)) {
         io.err << args[0] << ": not a bank folder\n";
@@ -443,14 +451,14 @@ int decompileFolder(const Args& args, Streams io) {
     return kExitOk;
 }
 
-int importQuestions(const Args& args, Streams io) {
-    return runImport(args, io.out, io.err);
+int importQuestions(const Parsed& parsed, Streams io) {
+    return runImport(parsed, io.out, io.err);
 }
 
 // Checks the bank as check does: errors refuse, warnings are shown and the
 // page is written all the same.
-int publish(const Args& args, Streams io) {
-    const PublishRequest request = parsePublishArgs(args);
+int publish(const Parsed& parsed, Streams io) {
+    const PublishRequest request = publishRequestOf(parsed);
     if (!request.error.empty()) {
         io.err << "lumavorn-bank publish: " << request.error << "\n";
         return kExitTrouble;
@@ -470,51 +478,40 @@ int publish(const Args& args, Streams io) {
     return publishBank(request, imageOf(bank->records), *io.pages, io.out, io.err);
 }
 
+constexpr std::array<OptionRule, 1> kReportOptions = {kAllOption};
+constexpr auto kPublishCommandOptions = withAllOption(kPublishOptions);
+
+// How many arguments each command takes counts every argument but --all,
+// options and their values too.
 struct Command {
     std::string_view name;
     std::size_t fewest;
     std::size_t most;
     std::string_view usage;
-    int (*run)(const Args&, Streams);
-    bool reportsFindings = false;  // takes --all
+    int (*run)(const Parsed&, Streams);
+    std::span<const OptionRule> options = {};
+    StrayOptions strays = StrayOptions::Positional;
 };
 
 constexpr std::array<Command, 7> kCommands = {{
     {"build", 1, 2, "build SOURCE [DIR]   make DIR/vorn1.dat..vorn3.dat from a question source",
-     build, true},
-    {"check", 1, 1, "check PATH           check a bank folder or a question source", check, true},
+     build, kReportOptions},
+    {"check", 1, 1, "check PATH           check a bank folder or a question source", check,
+     kReportOptions},
     {"show", 2, 2, "show PATH N          show question N as the game lays it out", show},
     {"try", 3, 3, "try PATH N ANSWER    judge ANSWER against question N as the game does",
      tryAnswer},
     {"decompile", 1, 1, "decompile DIR        write the bank in DIR as question source",
      decompileFolder},
-    // The import command checks its own options and their number.
+    // The import command checks the number of its files itself.
     {"import", 1, 16,
      "import FILE [SOURCE] write questions from a spreadsheet table (CSV or TSV) as source",
-     importQuestions},
+     importQuestions, kImportOptions, StrayOptions::Refused},
     {"publish", 1, 7,
      "publish PATH [-o FILE.html] [--title TEXT] [--page FILE]\n"
      "                       write one HTML file that plays the bank in a browser",
-     publish, true},
+     publish, kPublishCommandOptions, StrayOptions::Refused},
 }};
-
-// Takes --all out of a command's arguments, but not the value of an option
-// (a title may read "--all").
-bool takeAllOption(Args& args) {
-    constexpr std::array<std::string_view, 4> kValued = {"-o", "--output", "--title", "--page"};
-    bool all = false;
-    for (std::size_t k = 0; k < args.size();) {
-        if (std::find(kValued.begin(), kValued.end(), args[k]) != kValued.end()) {
-            k += 2;
-        } else if (args[k] == "--all") {
-            args.erase(args.begin() + static_cast<std::ptrdiff_t>(k));
-            all = true;
-        } else {
-            ++k;
-        }
-    }
-    return all;
-}
 
 void usage(std::ostream& to) {
     to << "usage: lumavorn-bank COMMAND ...\n"
@@ -558,14 +555,16 @@ int runBankTool(const std::vector<std::string>& args, std::ostream& out, std::os
         usage(err);
         return kExitTrouble;
     }
-    Args commandArgs(args.begin() + 1, args.end());
-    const bool all = command->reportsFindings && takeAllOption(commandArgs);
-    if (commandArgs.size() < command->fewest || commandArgs.size() > command->most) {
+    Parsed parsed =
+        parseArguments(Args(args.begin() + 1, args.end()), command->options, command->strays);
+    const std::size_t all = std::erase_if(parsed, [](const Argument& a) { return a.is("--all"); });
+    const std::size_t given = args.size() - 1 - all;
+    if (given < command->fewest || given > command->most) {
         err << "lumavorn-bank: " << args[0] << ": wrong number of arguments\n";
         usage(err);
         return kExitTrouble;
     }
-    return command->run(commandArgs, Streams{out, err, &pages, all});
+    return command->run(parsed, Streams{out, err, &pages, all > 0});
 }
 
 }  // namespace lumavorn::banktool

@@ -597,6 +597,48 @@ TEST(BankToolUsage, MistakesAreNamedBeforeTheUsage) {
     }
 }
 
+// Each command words its own command-line mistakes, and the first mistake
+// on the line is the one named.
+TEST(BankToolUsage, TheFirstMistakeOnTheLineIsNamedInTheCommandsWords) {
+    BankFolder folder;
+    folder.writeFile("table.csv", "Which way is up?,NORTH\n");
+    const std::string table = (folder / "table.csv").string();
+    folder.writeFile("q.txt", kSource);
+    const std::string source = (folder / "q.txt").string();
+    struct Case {
+        std::vector<std::string> args;
+        std::string says;
+    };
+    const std::vector<Case> cases = {
+        {{"import", "--csv", "--tsv", "--bogus", table}, "import: --csv and --tsv cannot be"},
+        {{"import", "--bogus", "--csv", "--tsv", table}, "import: unknown option '--bogus'"},
+        {{"import", "--all", table}, "import: unknown option '--all'"},
+        {{"import", table, "--separator"}, "import: --separator needs a character"},
+        {{"import", "--separator=ab", table}, "import: --separator 'ab': name one ASCII"},
+        {{"import", "--tsv", "--separator=;", table}, "import: --tsv reads cells separated by"},
+        {{"import", table, "a", "b"}, "usage: lumavorn-bank import [--csv|--tsv]"},
+        {{"publish", "a", "b", "--bogus"}, "publish: one bank at a time: 'b' is one too many"},
+        {{"publish", "--bogus", "a", "b"}, "publish: unknown option '--bogus'"},
+        {{"publish", "a", "--output"}, "publish: --output needs a value"},
+        {{"publish", "a", "-o", ""}, "publish: -o needs a file name"},
+        {{"publish", "a", "--title", ""}, "publish: --title needs a text"},
+        {{"publish", "--title=x", "a"}, "publish: unknown option '--title=x'"},
+        // --all is not counted among the arguments, wherever it stands.
+        {{"publish", "--bogus", "--all", "a", "b", "c", "d", "e", "f"},
+         "publish: unknown option '--bogus'"},
+        {{"check", "a", "b"}, "lumavorn-bank: check: wrong number of arguments"},
+        // Only check, build and publish take --all.
+        {{"show", source, "--all"}, "no question --all: the bank has 2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+        const ToolRun result = run(c.args);
+        EXPECT_EQ(result.status, kExitTrouble);
+        EXPECT_THAT(result.err, HasSubstr(c.says));
+        EXPECT_EQ(result.out, "");
+    }
+}
+
 // The review notes of the source beside a bank survive a decompile (their
 // numbers are the bank's), unless that source builds other records.
 TEST(BankToolDecompile, KeepsTheReviewNotesOfTheSourceBeside) {

@@ -1,0 +1,120 @@
+#include "tools/row_importer.h"
+
+#include <string>
+#include <string_view>
+
+#include "tools/bank_source.h"
+#include "tools/cell_cleaner.h"
+#include "tools/import_text.h"
+
+namespace lumavorn::banktool {
+namespace {
+
+constexpr std::size_t kSlots = 4;
+// Two blanks must follow an answer in its 64-byte field for the game to
+// match it when typed (see the judging rules).
+constexpr std::size_t kLongestAnswer = kAnswerBytes - 2;
+
+// One row of the table made into a record, or refused.
+class RowImporter {
+  public:
+    RowImporter(const TableRow& row, char separator, std::vector<ImportNote>& notes)
+        : row_(row), separator_(separator), notes_(notes) {}
+
+    std::optional<QuestionRecord> run() {
+        QuestionRecord record;
+        const std::optional<std::string> question = questionField();
+        bool answered = false;
+        for (std::size_t k = 0; k < kSlots; ++k) {
+            const std::size_t column = k + 2;
+            if (column > row_.cells.size()) {
+                record.answers[k] = padded("", kAnswerBytes);
+                continue;
+            }
+            answered = answered || !isBlank(row_.cells[column - 1]);
+            record.answers[k] = padded(answerText(column), kAnswerBytes);
+        }
+        for (std::size_t column = kSlots + 2; column <= row_.cells.size(); ++column) {
+            const std::string_view cell = row_.cells[column - 1];
+            if (isBlank(cell)) continue;
+            note(column, "answer " + singleQuoted(trimmed(cell, true, true)) +
+                             " dropped: a question holds four answers");
+        }
+        if (!question) return std::nullopt;
+        if (!answered) {
+            std::string why = "the question has no answer";
+            if (row_.cells.size() == 1)
+                why += " (the row is one cell: no " + separatorName(separator_) +
+                       " between cells; --separator names the table's separator)";
+            return refuse(1, why);
+        }
+        if (refused_) return std::nullopt;
+        record.questionText = *question;
+        return record;
+    }
+
+  private:
+    std::optional<std::string> cleaned(std::size_t column) {
+        CellCleaner cleaner;
+        std::string bytes = cleaner.clean(row_.cells[column - 1]);
+        for (std::string& change : cleaner.changes()) note(column, std::move(change));
+        if (const std::optional<std::string> why = cleaner.refusal()) return refuse(column, *why);
+        const std::string_view front = trimmed(bytes, true, false);
+        if (front.size() != bytes.size() && !isBlank(bytes)) note(column, "leading blanks removed");
+        return std::string(trimmed(front, false, true));
+    }
+
+    std::optional<std::string> questionField() {
+        const std::optional<std::string> text = cleaned(1);
+        if (!text) return std::nullopt;
+        if (text->empty()) return refuse(1, "the question is empty");
+        if (text->size() > kRecordBytes) {
+            return refuse(1, "the question is " + std::to_string(text->size()) +
+                                 " characters; a question holds 128");
+        }
+        Conversion laidOut = layOutQuestion(*text);
+        if (!laidOut.error.empty()) return refuse(1, laidOut.error);
+        return laidOut.bytes;
+    }
+
+    std::string answerText(std::size_t column) {
+        std::optional<std::string> answer = cleaned(column);
+        if (!answer) return "";
+        const std::string before = *answer;
+        for (char& c : *answer) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+        if (*answer != before)
+            note(column, "upper-cased: " + singleQuoted(toUtf8(before)) + " is now " +
+                             singleQuoted(toUtf8(*answer)));
+        if (answer->size() > kLongestAnswer) {
+            refuse(column, "the answer is " + std::to_string(answer->size()) +
+                               " characters; an answer holds 62 (two blanks must follow it in "
+                               "its 64-byte field for a typed answer to match)");
+            return "";
+        }
+        return *answer;
+    }
+
+    void note(std::size_t column, std::string message, bool refused = false) {
+        notes_.push_back({row_.number, static_cast<int>(column), refused, std::move(message), 0});
+    }
+
+    std::nullopt_t refuse(std::size_t column, std::string why) {
+        note(column, "row refused: " + why, true);
+        refused_ = true;
+        return std::nullopt;
+    }
+
+    const TableRow& row_;
+    char separator_;
+    std::vector<ImportNote>& notes_;
+    bool refused_ = false;
+};
+
+}  // namespace
+
+std::optional<QuestionRecord> importRow(const TableRow& row, char separator,
+                                        std::vector<ImportNote>& notes) {
+    return RowImporter(row, separator, notes).run();
+}
+
+}  // namespace lumavorn::banktool
