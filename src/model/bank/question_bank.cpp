@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <utility>
 
@@ -160,6 +161,35 @@ void QuestionBank::readRecord(std::int64_t n) {
     const std::string first = readAt(fds_[1], offset);
     const std::string second = readAt(fds_[2], offset);
     record_ = recordFromFiles(question, first, second);
+}
+
+void QuestionBank::readAuthorTexts() {
+    const std::filesystem::path path = folder_ / kAuthorTextsFile;
+    const int fd = ::open(path.c_str(), kReadOnly);
+    if (fd < 0 && errno == ENOENT) return;
+    if (fd < 0) fail(openFailureMessage(errno), site::BankTextsRead);
+    std::string text;
+    const bool regular = isRegularFile(fd);
+    std::array<char, 4096> chunk{};
+    // Far more than any texts the screens hold: a larger file is no texts file.
+    constexpr std::size_t kLargestTexts = 1 << 20;
+    while (regular && text.size() <= kLargestTexts) {
+        const ssize_t got = ::read(fd, chunk.data(), chunk.size());
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            const int err = errno;
+            ::close(fd);
+            fail(readFailureMessage(err), site::BankTextsRead);
+        }
+        if (got == 0) break;
+        text.append(chunk.data(), static_cast<std::size_t>(got));
+    }
+    ::close(fd);
+    if (!regular) fail(messages::PathFileAccessError, site::BankTextsRead);
+    ParsedAuthorTexts parsed = parseAuthorTexts(text);
+    if (parsed.error || text.size() > kLargestTexts)
+        fail(messages::SyntaxError, site::BankTextsFault);
+    texts_ = std::move(parsed.texts);
 }
 
 void QuestionBank::closeBank() {

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "bank/author_texts.h"
+
 namespace lumavorn {
 
 inline constexpr std::size_t kRecordBytes = 128;
@@ -55,6 +57,12 @@ class QuestionBank {
     // Safe to call on every end path, open or not.
     void closeBank();
 
+    // Reads the author's texts (quiz.txt) of the folder, when it has them;
+    // without the file the game's own texts stay. A file that cannot be read,
+    // or that the game cannot read as texts, is fatal, as a question file is.
+    void readAuthorTexts();
+    const AuthorTexts& texts() const { return texts_; }
+
     const QuestionRecord& record() const { return record_; }
     bool isOpen() const { return fds_[0] >= 0; }
 
@@ -65,6 +73,7 @@ class QuestionBank {
     std::filesystem::path folder_;
     std::array<int, 3> fds_{-1, -1, -1};
     QuestionRecord record_;
+    AuthorTexts texts_;
 };
 
 }  // namespace lumavorn

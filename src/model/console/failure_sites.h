@@ -39,6 +39,8 @@ inline constexpr FailureSite BankOpen          {M::Bank, 0x0001, "a question fil
 inline constexpr FailureSite BankCreate        {M::Bank, 0x0002, "a missing question file could not be created"};
 inline constexpr FailureSite BankNotAFile      {M::Bank, 0x0003, "a question file is not a regular file"};
 inline constexpr FailureSite BankRead          {M::Bank, 0x0004, "a question file could not be read"};
+inline constexpr FailureSite BankTextsRead     {M::Bank, 0x0005, "the quiz's texts (quiz.txt) could not be read"};
+inline constexpr FailureSite BankTextsFault    {M::Bank, 0x0006, "the quiz's texts (quiz.txt) are not as the game reads them"};
 // The question picker.
 inline constexpr FailureSite PickerTableSize   {M::Picker, 0x0001, "the bank is too large for the asked-flags table"};
 inline constexpr FailureSite PickerDraw        {M::Picker, 0x0002, "a drawn record number outside 16 bits"};
@@ -70,7 +72,8 @@ inline constexpr std::array kFailureSites = {
     site::InputPastEnd,       site::EntryInputFailed,
     site::PollInputFailed,    site::BankOpen,
     site::BankCreate,         site::BankNotAFile,
-    site::BankRead,           site::PickerTableSize,
+    site::BankRead,           site::BankTextsRead,
+    site::BankTextsFault,     site::PickerTableSize,
     site::PickerDraw,         site::MusicUnknownCommand,
     site::MusicMissingNumber, site::MusicUnsupportedForm,
     site::MusicNumberTooLong, site::MusicOutOfRange,

@@ -11,6 +11,8 @@ inline constexpr std::string_view PermissionDenied = "Permission denied";
 inline constexpr std::string_view PathFileAccessError = "Path/File access error";
 inline constexpr std::string_view TooManyFiles = "Too many files";
 inline constexpr std::string_view InputPastEndOfFile = "Input past end of file";
+// A quiz's texts file the game cannot read as it is written.
+inline constexpr std::string_view SyntaxError = "Syntax error";
 // Redirected standard input that cannot be read (a folder, a device error).
 inline constexpr std::string_view DeviceIoError = "Device I/O error";
 

@@ -26,16 +26,54 @@ std::string atColumn(std::string_view label, int column, std::string_view text) 
     return line;
 }
 
+// The author's text where the bank gives one, else the game's own.
+std::string_view either(const std::optional<std::string>& author, std::string_view own) {
+    return author ? std::string_view(*author) : own;
+}
+
+// The author's paragraphs fill the rows the game's own prose takes.
+template <typename Lines>
+void writeProse(TextConsole& console, const std::optional<std::vector<std::string>>& author,
+                const Lines& own, std::size_t rows) {
+    if (!author) return writeLines(console, own);
+    writeLines(console, *author);
+    writeEmptyLines(console, static_cast<int>(rows - author->size()));
+}
+
+void askForInstructions(GameContext& context) {
+    for (;;) {
+        context.state.instructionsKey = awaitKey(context.console);
+        const std::string& key = context.state.instructionsKey;
+        if (key == "Y" || key == "y") {
+            showInstructions(context);
+            return;
+        }
+        if (key == "N" || key == "n") return;
+    }
+}
+
+// The author's notes in the appeal's place: up to 19 rows, then the question.
+void showNotes(GameContext& context, const std::vector<std::string>& notes) {
+    TextConsole& console = context.console;
+    console.clear();
+    writeLines(console, notes);
+    console.locate(20, 1);
+    console.writeLine(texts::InstructionsQuestion);
+    askForInstructions(context);
+}
+
 }  // namespace
 
 void showCredits(GameContext& context) {
     TextConsole& console = context.console;
+    const AuthorTexts& author = context.bank.texts();
     console.clear();
-    console.writeLine(texts::CreditsHeading);
+    console.writeLine(either(author.creditsHeading, texts::CreditsHeading));
     writeEmptyLines(console, 1);
-    writeLines(console, texts::CreditsProse);
+    writeProse(console, author.credits, texts::CreditsProse, texts::CreditsProse.size());
     writeEmptyLines(console, 2);
-    console.writeLine(atColumn("", texts::SignatureColumn, texts::Signature));
+    console.writeLine(
+        atColumn("", texts::SignatureColumn, either(author.signature, texts::Signature)));
     writeEmptyLines(console, 1);
     if (context.soundIsOn()) {
         console.locate(25, 24);
@@ -55,6 +93,7 @@ void showCredits(GameContext& context) {
 
 void showAppeal(GameContext& context) {
     TextConsole& console = context.console;
+    if (const auto& notes = context.bank.texts().notes) return showNotes(context, *notes);
     console.clear();
     writeLines(console, texts::AppealProse);
     writeEmptyLines(console, 2);
@@ -63,24 +102,21 @@ void showAppeal(GameContext& context) {
     console.writeLine(atColumn("", texts::AddressColumn, texts::Address[2]));
     writeEmptyLines(console, 3);
     console.writeLine(texts::InstructionsQuestion);
-    for (;;) {
-        context.state.instructionsKey = awaitKey(console);
-        const std::string& key = context.state.instructionsKey;
-        if (key == "Y" || key == "y") {
-            showInstructions(context);
-            return;
-        }
-        if (key == "N" || key == "n") return;
-    }
+    askForInstructions(context);
 }
 
 void showInstructions(GameContext& context) {
     TextConsole& console = context.console;
     console.setColours(4, 0, std::nullopt);
+    const AuthorTexts& author = context.bank.texts();
     console.clear();
-    console.writeLine(texts::InstructionsHeading);
+    console.writeLine(either(author.instructionsHeading, texts::InstructionsHeading));
     writeEmptyLines(console, 1);
-    writeLines(console, texts::InstructionsProse);
+    if (author.instructions) {
+        writeLines(console, *author.instructions);
+    } else {
+        writeLines(console, texts::InstructionsProse);
+    }
     console.locate(25, 20);
     console.write(texts::PressAnyKey);
     awaitKey(console);

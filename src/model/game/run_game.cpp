@@ -56,10 +56,18 @@ void startQuiz(GameContext& context) {
     state.background = 0;
 }
 
+// An author may set how many questions a game asks: after that many it ends
+// as a bank that has run out of questions does.
+bool askedEnough(const GameContext& context) {
+    const std::optional<int> count = context.bank.texts().count;
+    return count && context.state.questionNumber > static_cast<float>(*count);
+}
+
 void playQuiz(GameContext& context) {
     GameState& state = context.state;
     for (;;) {
-        if (isExhausted(state)) return finishGame(context, EndPath::BankExhausted);
+        if (isExhausted(state) || askedEnough(context))
+            return finishGame(context, EndPath::BankExhausted);
         pickNext(state, context.random);
         if (askQuestion(context)) return finishGame(context, EndPath::EndRequested);
         context.console.clear();
@@ -73,6 +81,7 @@ void runGame(GameContext& context) {
     GameState& state = context.state;
     registerHotKeys(context.console.keyboard(), context.console, state);
     setUpConsole(context);
+    context.bank.readAuthorTexts();
     showTitle(context);
     showNotes(context);
     seedFromClock(context.random, context.timeOfDay());

@@ -550,3 +550,80 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace lumavorn::testing
+
+namespace lumavorn::testing {
+namespace {
+
+// ---- a quiz of the author's own ----
+
+// count: the game ends after that many questions, on the exhausted end,
+// rating that many; the author's verdict line stands in the game's place.
+TEST(AuthorsQuiz, ACountEndsTheGameAfterThatManyWithTheAuthorsVerdict) {
+    GameRig rig(numberedQuestions(20, "A"));
+    rig.folder.writeFile("quiz.txt", "count: 12\nverdict 6: Top of the class!\n");
+    rig.throughOpening();
+    std::vector<Asked> asked;
+    answerQuestions(rig, std::vector<bool>(12, true), "\r", asked);
+    const auto& end = rig.snapshot(rig.when(11, "Press Enter to end").type("\r"));
+
+    EXPECT_EQ(rig.playWholeGame(), kReturned);
+    EXPECT_EQ(asked.size(), 12u);
+    ASSERT_TRUE(end.has_value());
+    EXPECT_TRUE(showsExactly(*end, {{1, 1, "All questions have been exhausted."},
+                                    {4, 1, " 12  right out of  12 "},
+                                    {6, 1, "Top of the class!"},
+                                    {11, 1, "Press Enter to end"}}));
+}
+
+// A count above the bank's size changes nothing: the bank runs out first.
+TEST(AuthorsQuiz, ACountAboveTheBankLetsTheBankRunOut) {
+    GameRig rig(numberedQuestions(3, "A"));
+    rig.folder.writeFile("quiz.txt", "count: 50\nverdict short: Play on!\n");
+    rig.throughOpening();
+    std::vector<Asked> asked;
+    answerQuestions(rig, {true, false, true}, "\r", asked);
+    const auto& end = rig.snapshot(rig.when(11, "Press Enter to end").type("\r"));
+    EXPECT_EQ(rig.playWholeGame(), kReturned);
+    EXPECT_EQ(asked.size(), 3u);
+    ASSERT_TRUE(end.has_value());
+    EXPECT_TRUE(showsExactly(*end, {{1, 1, "All questions have been exhausted."},
+                                    {4, 1, " 2  right out of  3 "},
+                                    {6, 1, "Play on!"},
+                                    {11, 1, "Press Enter to end"}}));
+}
+
+// A texts file the game cannot read, or cannot read as texts, ends the game
+// with the fatal report before the title, as a bad question file does.
+TEST(AuthorsQuiz, AFaultyTextsFileEndsTheGameWithTheFatalReport) {
+    struct Case {
+        std::string name;
+        std::function<void(BankFolder&)> make;
+        std::string report;
+    };
+    const std::vector<Case> cases = {
+        {"an unknown key", [](BankFolder& f) { f.writeFile("quiz.txt", "colour: red\n"); },
+         "Syntax error in line No line number in module ZELMARK  at address 0201:0006"},
+        {"a text too long",
+         [](BankFolder& f) {
+             f.writeFile("quiz.txt", "first name: " + std::string(40, 'x') + "\n");
+         },
+         "Syntax error in line No line number in module ZELMARK  at address 0201:0006"},
+        {"a folder in its place",
+         [](BankFolder& f) { std::filesystem::create_directory(f / "quiz.txt"); },
+         "Path/File access error in line No line number in module ZELMARK  at address 0201:0005"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameRig rig;
+        c.make(rig.folder);
+        const GameEnd end = rig.playWholeGame();
+        EXPECT_EQ(end.kind, GameEnd::Kind::Fatal) << end;
+        std::string shown;  // rows as they run on: the report is longer than one
+        for (int row = 1; row <= kRows; ++row) shown += rowText(rig.shown(), row);
+        EXPECT_NE(shown.find(c.report), std::string::npos) << shown;
+        EXPECT_EQ(shown.find("Do you want sound?"), std::string::npos) << "no title";
+    }
+}
+
+}  // namespace
+}  // namespace lumavorn::testing

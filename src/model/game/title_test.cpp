@@ -38,23 +38,20 @@ std::optional<int> columnOf(const Screen& screen, int row, std::string_view word
     return static_cast<int>(at) + 1;
 }
 
-// Every frame moves its text by one place, from its first place to its last.
-TEST(Title, EachTextSlidesOnePlaceAFrameFromItsStartToItsEnd) {
-    struct Slide {
-        int row;  // before the scroll of the rising word
-        std::string_view word;
-        int first;  // column of the word's first letter in the first and last frame
-        int last;
-    };
-    const Slide slides[] = {
-        {2, "Dorian", 2, 37}, {3, "Vlask", 74, 38}, {10, "LU", 2, 38},
-        {10, "MA", 77, 40},   {11, "VO", 2, 38},    {11, "RN", 77, 40},
-    };
-    GameRig rig;
-    // Each distinct place a word takes on its row, in order, until the
-    // scroll moves the whole title up a row.
-    std::map<std::string_view, std::vector<int>> places;
-    std::vector<int> triviaRows;
+struct Slide {
+    int row;  // before the scroll of the rising word
+    std::string word;
+    int first;  // column of the word's first letter in the first and last frame
+    int last;
+};
+
+// Plays the title, noting each distinct place each sliding word takes on its
+// row, in order, until the scroll moves the whole title up a row, and each
+// row the rising word passes at its column; then checks them all.
+void expectMotion(GameRig& rig, const std::vector<Slide>& slides, const std::string& rising,
+                  int risingColumn) {
+    std::map<std::string, std::vector<int>> places;
+    std::vector<int> risingRows;
     rig.screen.everyPresent = [&](const Screen& s) {
         for (const Slide& slide : slides) {
             const std::optional<int> column = columnOf(s, slide.row, slide.word);
@@ -62,8 +59,8 @@ TEST(Title, EachTextSlidesOnePlaceAFrameFromItsStartToItsEnd) {
             if (column && (seen.empty() || seen.back() != *column)) seen.push_back(*column);
         }
         for (int row = 1; row <= kRows; ++row) {
-            if (columnOf(s, row, "Trivia") == 37) {
-                if (triviaRows.empty() || triviaRows.back() != row) triviaRows.push_back(row);
+            if (columnOf(s, row, rising) == risingColumn) {
+                if (risingRows.empty() || risingRows.back() != row) risingRows.push_back(row);
                 break;
             }
         }
@@ -71,7 +68,7 @@ TEST(Title, EachTextSlidesOnePlaceAFrameFromItsStartToItsEnd) {
     rig.playWholeGame();
 
     for (const Slide& slide : slides) {
-        SCOPED_TRACE(std::string(slide.word));
+        SCOPED_TRACE(slide.word);
         const int step = slide.last > slide.first ? 1 : -1;
         std::vector<int> want;
         for (int x = slide.first; x != slide.last + step; x += step) want.push_back(x);
@@ -80,7 +77,51 @@ TEST(Title, EachTextSlidesOnePlaceAFrameFromItsStartToItsEnd) {
     // The word rises from row 23; the first frame's blanks scroll it to row 22.
     std::vector<int> wantRows;
     for (int row = 23; row >= 12; --row) wantRows.push_back(row);
-    EXPECT_EQ(triviaRows, wantRows);
+    EXPECT_EQ(risingRows, wantRows);
+}
+
+// Every frame moves its text by one place, from its first place to its last.
+TEST(Title, EachTextSlidesOnePlaceAFrameFromItsStartToItsEnd) {
+    GameRig rig;
+    expectMotion(rig,
+                 {{2, "Dorian", 2, 37},
+                  {3, "Vlask", 74, 38},
+                  {10, "LU", 2, 38},
+                  {10, "MA", 77, 40},
+                  {11, "VO", 2, 38},
+                  {11, "RN", 77, 40}},
+                 "Trivia", 37);
+}
+
+// An author's words (quiz.txt beside the bank) take the same paths, each
+// centred as the game's own are: a text of n letters starts in column
+// 40 - n / 2, slides in from column 2 or from the right edge, a banner word's
+// halves meet, and the rising word climbs in its own column.
+TEST(Title, AnAuthorsWordsSlideAssembleAndRiseByTheSameRule) {
+    GameRig rig;
+    rig.folder.writeFile("quiz.txt",
+                         "first name: Ana\nsurname: Lima\nbanner: WORLD CAPITALS\n"
+                         "subtitle: Quiz\nversion: Class 7b\n");
+    Screen title;
+    rig.when(18, "Do you want sound?").andThen([&](const Screen& s) { title = s; });
+    expectMotion(rig,
+                 {{2, "Ana", 2, 39},    // 3 letters: column 39
+                  {3, "Lima", 75, 38},  // from the edge: "Lima " ends in column 79
+                  {10, "WO", 2, 38},    // WORLD: 38, halves WO and RLD
+                  {10, "RLD", 76, 40},
+                  {11, "CAPI", 2, 36},  // CAPITALS: 36, halves CAPI and TALS
+                  {11, "TALS", 75, 40}},
+                 "Quiz", 38);
+    EXPECT_TRUE(showsExactly(title, {{1, 39, "Ana"},
+                                     {2, 38, "Lima"},
+                                     {4, 36, "Presents:"},
+                                     {9, 38, "WORLD"},
+                                     {10, 36, "CAPITALS"},
+                                     {12, 38, "Quiz"},
+                                     {14, 36, "Class 7b"},
+                                     {18, 1, "Do you want sound?"}}));
+    // 38 + 38 frames of the names, 37 + 37 and 35 + 36 of the banner, 12 of the rise.
+    EXPECT_EQ(rig.pacer.frames, 38 + 38 + 37 + 37 + 35 + 36 + 12);
 }
 
 struct SoundAnswer {

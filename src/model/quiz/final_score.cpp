@@ -1,5 +1,7 @@
 #include "quiz/final_score.h"
 
+#include <algorithm>
+
 #include "bank/question_bank.h"
 #include "bank/question_picker.h"
 #include "flow/empty_lines.h"
@@ -12,8 +14,11 @@ namespace lumavorn {
 void finishGame(GameContext& context, EndPath kind) {
     TextConsole& console = context.console;
     const GameState& state = context.state;
-    const float questions =
-        kind == EndPath::EndRequested ? state.questionNumber : state.recordCount;
+    const AuthorTexts& texts = context.bank.texts();
+    // A set count ends the game like a bank that has run out, after that many.
+    const float asked = texts.count ? std::min(state.recordCount, static_cast<float>(*texts.count))
+                                    : state.recordCount;
+    const float questions = kind == EndPath::EndRequested ? state.questionNumber : asked;
     if (kind == EndPath::EndRequested) {
         console.clear();
     } else {
@@ -24,7 +29,7 @@ void finishGame(GameContext& context, EndPath kind) {
     console.write(texts::RightOutOf);
     console.writeNumberLine(questions);
     writeEmptyLines(console, 1);
-    console.writeLine(verdictFor(questions, state.correctCount));
+    console.writeLine(verdictFor(questions, state.correctCount, texts.verdicts));
     writeEmptyLines(console, 1);
     context.bank.closeBank();
     writeEmptyLines(console, 3);

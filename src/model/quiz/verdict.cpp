@@ -17,4 +17,14 @@ std::string_view verdictFor(float questions, float correct) {
     return VerdictLadder.back().line;
 }
 
+std::string_view verdictFor(float questions, float correct,
+                            const std::array<std::optional<std::string>, kVerdicts>& lines) {
+    const std::string_view own = verdictFor(questions, correct);
+    if (own == kTooShortVerdict) return lines[6] ? std::string_view(*lines[6]) : own;
+    for (std::size_t rung = 0; rung < VerdictLadder.size(); ++rung) {
+        if (VerdictLadder[rung].line == own && lines[rung]) return *lines[rung];
+    }
+    return own;
+}
+
 }  // namespace lumavorn

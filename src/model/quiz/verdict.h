@@ -1,7 +1,11 @@
 #pragma once
 // The one-line verdict of the end screen, chosen by questions / correct.
 #include <array>
+#include <optional>
+#include <string>
 #include <string_view>
+
+#include "bank/author_texts.h"
 
 namespace lumavorn {
 
@@ -25,5 +29,11 @@ inline constexpr float kLongestUnratedGame = 10;
 inline constexpr std::string_view kTooShortVerdict = "You didn't play long enough!";
 
 std::string_view verdictFor(float questions, float correct);
+
+// The same with an author's lines in place of the game's: `lines[0]` for the
+// lowest rung (the ladder's first) to `lines[5]` for the highest, `lines[6]`
+// for a game too short; an absent line is the game's own.
+std::string_view verdictFor(float questions, float correct,
+                            const std::array<std::optional<std::string>, kVerdicts>& lines);
 
 }  // namespace lumavorn
