@@ -24,6 +24,7 @@
 #include "console/keyboard.h"
 #include "console/text_console.h"
 #include "game/title.h"
+#include "support/frame_pacers.h"
 #include "support/vt_screen.h"
 #include "terminal/screen_renderer.h"
 

@@ -11,6 +11,7 @@
 #include "console/text_console.h"
 #include "driver_io.h"
 #include "game/title.h"
+#include "support/frame_pacers.h"
 #include "terminal/screen_renderer.h"
 #include "terminal/terminal_session.h"
 #include "terminal/transcript_sink.h"

@@ -38,6 +38,13 @@ plants=(
     'src/model/game/title.cpp|#include "support/console.h"|support/'
     'src/model/bank/question_picker.cpp|#include "flow/game_context.h"|flow/'
     'src/adapters/vga/glyph_font.cpp|#include <zlib.h>|<zlib.h>'
+    # A path that climbs out of an allowed folder into another one.
+    'src/model/console/text_console.cpp|#include "console/../game/texts.h"|climbs with ..'
+    'src/adapters/keymap/pc_keyboard.h|#include <console/../terminal/key_decoder.h>|climbs with ..'
+    # Production code includes nothing of the test kit, by any path.
+    'src/adapters/vga/raster.cpp|#include "drivers/driver_io.h"|test kit'
+    'src/frontends/launch/front_door.cpp|#include "../../../tests/support/console.h"|test kit'
+    'src/frontends/window/window_app.h|#include <support/window.h>|test kit'
 )
 for plant in "${plants[@]}"; do
     IFS='|' read -r file include named <<<"$plant"
@@ -53,6 +60,16 @@ for plant in "${plants[@]}"; do
         echo "ok: $include in $file is caught"
     fi
 done
+
+# An edge taken out of the table takes the includes it allowed with it.
+fresh_copy
+sed -i 's/^model\/pc: game$/model\/pc: quiz/' "$work/tree/src/layers.txt"
+if "$check" "$work/tree" >"$work/out" 2>&1 ||
+    ! grep -F "src/model/pc/emulated_pc.h:" "$work/out" | grep -qF "game/"; then
+    fail "an include the table no longer allows passed"
+else
+    echo "ok: the table's edges are the ones held"
+fi
 
 # A folder with code that the script does not know is an error too.
 fresh_copy

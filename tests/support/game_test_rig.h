@@ -30,6 +30,7 @@
 #include "sound/playback_engine.h"
 #include "support/bank_folder.h"
 #include "support/console.h"
+#include "support/frame_pacers.h"
 
 namespace lumavorn {
 

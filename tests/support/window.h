@@ -24,10 +24,10 @@
 
 #include "console/screen.h"
 #include "support/console.h"
+#include "support/window_control.h"
 #include "vga/palette.h"
 #include "vga/raster.h"
 #include "window/window_app.h"
-#include "window/window_test_driver.h"
 
 namespace lumavorn::testing {
 
@@ -208,18 +208,15 @@ class WindowGameTest : public ::testing::Test {
         options_.bankFolder = std::filesystem::path(LUMAVORN_SOURCE_DIR) / "data";
         options_.pacedTitle = false;
         options_.timeOfDay = [] { return TimeOfDay{10, 30, 15, 25}; };
-        options_.abandon = [] {
-            ADD_FAILURE() << "the game flow did not end after the window closed";
-            std::abort();
-        };
     }
 
     // Plays the script against the game; the window is closed when it ends.
     int play(const std::function<void(WindowControl&)>& script) {
-        options_.driver = [&](WindowControl& control) {
-            script(control);
-            control.close();
-        };
+        WindowControl control([&](WindowControl& c) {
+            script(c);
+            c.close();
+        });
+        options_.onWindowThread = [&](WindowInside& inside) { control.onWindowThread(inside); };
         return runWindowGame(options_);
     }
 

@@ -35,8 +35,6 @@ class FrameEncoder {
     explicit FrameEncoder(RendererOptions options = {});
 
     void setTerminalSize(int rows, int columns);
-    int terminalRows() const { return termRows_; }
-    int terminalColumns() const { return termColumns_; }
     bool tooSmall() const { return termRows_ < kRows || termColumns_ < kColumns; }
 
     // First frame: default colours, cursor hidden, terminal cleared.

@@ -11,6 +11,7 @@
 #include <system_error>
 #include <utility>
 
+#include "terminal/fd_output.h"
 #include "terminal/terminal_session.h"
 
 namespace lumavorn {
@@ -20,22 +21,10 @@ using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t kReadChunk = 256;
 constexpr std::size_t kMaxEarlyKeys = 256;
-constexpr int kWriteStallMs = 200;
-
-bool writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && errno == EAGAIN) {
-            pollfd writable{fd, POLLOUT, 0};
-            if (::poll(&writable, 1, kWriteStallMs) <= 0) return false;
-            continue;
-        }
-        if (n <= 0) return false;
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
+// The start-up questions, the kitty push and the wake-up byte give up sooner
+// than the screen's writes: a terminal slow to take them only goes without
+// its features, and a full wake pipe already holds a wake.
+constexpr std::chrono::milliseconds kWriteStall{200};
 
 // Whole milliseconds left until deadline, rounded up so a wait never ends early.
 int millisecondsUntil(Clock::time_point deadline) {
@@ -75,7 +64,8 @@ TerminalInput::~TerminalInput() {
 
 TerminalFeatures TerminalInput::probe(int outFd, std::chrono::milliseconds timeout) {
     TerminalFeatures features;
-    if (ttyFd_ < 0 || detector_.joinable() || !writeAll(outFd, kProbeQueries)) return features;
+    if (ttyFd_ < 0 || detector_.joinable() || !writeAll(outFd, kProbeQueries, kWriteStall))
+        return features;
     const auto deadline = Clock::now() + timeout;
     bool answered = false;
     while (!answered) {
@@ -111,7 +101,7 @@ bool TerminalInput::noteProbeReply(const TerminalEvent& event, TerminalFeatures&
 }
 
 bool TerminalInput::enableKitty(int outFd) {
-    return writeAll(outFd, kKittyPush);
+    return writeAll(outFd, kKittyPush, kWriteStall);
 }
 
 void TerminalInput::watchOutput(int outFd) {
@@ -136,7 +126,7 @@ void TerminalInput::start() {
 void TerminalInput::stop() {
     if (!detector_.joinable()) return;
     stopping_ = true;
-    writeAll(wakeWrite_, "x");
+    writeAll(wakeWrite_, "x", kWriteStall);
     if (stdinReader_.joinable()) {
         keyboard_.shutDown();  // releases a streamByte waiting for room
         stdinReader_.join();

@@ -51,14 +51,12 @@ void WebSession::keyPressed(const KeyPress& press) {
 }
 
 PixelRect WebSession::draw(std::chrono::milliseconds sinceStart) {
-    const BlinkPhase phase = blinkPhaseAt(sinceStart);
-    const PixelRect drawn = rasteriseChanges(shown_, phase_, latest_, phase, font_, image_);
-    shown_ = latest_;
-    phase_ = phase;
+    const PixelRect drawn = picture_.show(latest_, sinceStart);
+    const FrameImage& image = picture_.image();
     // The canvas takes bytes in R, G, B, A order.
     for (int y = drawn.y; y < drawn.y + drawn.height; ++y) {
         for (int x = drawn.x; x < drawn.x + drawn.width; ++x) {
-            const std::uint32_t pixel = image_.at(x, y);
+            const std::uint32_t pixel = image.at(x, y);
             std::uint8_t* out = &rgba_[(static_cast<std::size_t>(y) * kImageWidth + x) * 4];
             out[0] = static_cast<std::uint8_t>(pixel >> 16);
             out[1] = static_cast<std::uint8_t>(pixel >> 8);
@@ -71,8 +69,7 @@ PixelRect WebSession::draw(std::chrono::milliseconds sinceStart) {
 
 std::optional<std::chrono::milliseconds> WebSession::untilBlink(
     std::chrono::milliseconds sinceStart) const {
-    if (!screenBlinks(shown_)) return std::nullopt;
-    return untilBlinkChange(sinceStart);
+    return picture_.untilChange(sinceStart);
 }
 
 const float* AudioScratch::render(PlaybackEngine* engine, std::size_t frames) {

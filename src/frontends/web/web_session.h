@@ -17,6 +17,7 @@
 #include "console/screen.h"
 #include "game/run_game.h"
 #include "state/time_of_day.h"
+#include "vga/picture_keeper.h"
 #include "vga/raster.h"
 
 namespace lumavorn {
@@ -60,7 +61,7 @@ class WebSession {
     std::optional<std::chrono::milliseconds> untilBlink(std::chrono::milliseconds sinceStart) const;
     // The picture as RGBA bytes, kImageWidth x kImageHeight.
     const std::uint8_t* rgba() const { return rgba_.data(); }
-    std::uint8_t border() const { return shown_.border; }
+    std::uint8_t border() const { return picture_.screen().border; }
 
     // Renders frames of sound (mono floats, -1..1) for the audio output.
     const float* renderAudio(std::size_t frames);
@@ -99,9 +100,7 @@ class WebSession {
     std::unique_ptr<EmulatedPc> pc_;  // the game in progress
 
     Screen latest_{};
-    Screen shown_{};
-    BlinkPhase phase_{};
-    FrameImage image_;
+    PictureKeeper picture_{font_};
     std::vector<std::uint8_t> rgba_;
     AudioScratch audio_;
 };

@@ -5,73 +5,52 @@
 #include <cstdlib>
 #include <future>
 #include <memory>
-#include <mutex>
 #include <thread>
 
 #include "audio/audio_output.h"
 #include "pc/emulated_pc.h"
 #include "platform/frame_timing.h"
+#include "vga/picture_keeper.h"
 #include "window/key_mapping.h"
 #include "window/sdl_window.h"
 #include "window/window_sink.h"
-#include "window/window_test_driver.h"
 
 namespace lumavorn {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
+using Moment = WindowInside::Moment;
 
 constexpr const char* kWindowTitle = "Luma Vorn Trivia";
 constexpr milliseconds kIdleWait{500};
 
-// What the other threads ask of the window's thread through SDL's event queue.
-enum Request : Sint32 { kScreenReady = 1, kFlowEnded, kCaptureWanted, kResizeWanted };
-
-class WindowSession final : public WindowControl {
+class WindowSession {
   public:
     WindowSession(const WindowGameOptions& options, SdlWindow& window, const GlyphFont& font);
     int run();
 
-    // ---- WindowControl (any thread) ----
-    void pressKey(SDL_Scancode scancode, std::uint16_t mod, std::string_view text) override;
-    std::optional<Screen> waitForScreen(const std::function<bool(const Screen&)>& test,
-                                        milliseconds timeout) override {
-        return sink_.waitFor(test, timeout);
-    }
-    Screen screen() override { return sink_.latest(); }
-    int bellsRung() override { return sink_.bellsRung(); }
-    std::optional<Capture> capture(milliseconds timeout) override;
-    void resize(int width, int height) override { request(kResizeWanted, width, height); }
-    bool waitForGameEnd(milliseconds timeout) override {
-        return flowDoneSeen_.wait_for(timeout) == std::future_status::ready;
-    }
-    void close() override;
-
   private:
-    using CapturePromise = std::promise<std::optional<Capture>>;
-
     void loop();
     void handle(const SDL_Event& event);
-    void handleRequest(const SDL_UserEvent& event);
     void deliverKeys();
-    void refresh(bool force);
+    void refresh();
+    milliseconds sinceStart() const;
     milliseconds nextWait() const;
     void windUp();
-    void serveCaptures(bool drop);
-    void request(Request what, int first = 0, int second = 0);
+    void tell(Moment moment);
+    void wake();
 
     const WindowGameOptions& options_;
     SdlWindow& window_;
-    const GlyphFont& font_;
-    const Uint32 requestEvent_ = SDL_RegisterEvents(1);
+    // The other threads wake the window's thread with this event (it carries nothing).
+    const Uint32 wakeEvent_ = SDL_RegisterEvents(1);
     std::atomic<bool> closing_{false};  // the window was closed
     std::atomic<bool> flowEnded_{false};
-    std::atomic<bool> over_{false};  // the session has ended: controls return at once
     std::promise<void> flowDone_;
-    std::shared_future<void> flowDoneSeen_ = flowDone_.get_future().share();
+    std::future<void> flowDoneSeen_ = flowDone_.get_future();
 
-    WindowSink sink_{[this] { request(kScreenReady); }};
+    WindowSink sink_{[this] { wake(); }};
     EmulatedPc pc_{
         PcPorts{.screen = sink_,
                 .timeOfDay = options_.timeOfDay,
@@ -81,37 +60,29 @@ class WindowSession final : public WindowControl {
     std::unique_ptr<AudioOutput> audio_;
 
     KeyEventJoiner joiner_;
-    Screen shown_{};
-    FrameImage image_;
-    BlinkPhase phase_{};
+    PictureKeeper picture_;
     Clock::time_point start_ = Clock::now();
-
-    std::mutex captureMutex_;
-    std::vector<std::shared_ptr<CapturePromise>> captures_;
 };
 
 WindowSession::WindowSession(const WindowGameOptions& options, SdlWindow& window,
                              const GlyphFont& font)
-    : options_(options), window_(window), font_(font) {}
+    : options_(options), window_(window), picture_(font) {}
 
 int WindowSession::run() {
     audio_ = std::make_unique<AudioOutput>(pc_.speaker());
-    refresh(true);
+    refresh();
     std::thread flow([this] {
         pc_.play();
         flowEnded_ = true;
         flowDone_.set_value();
-        request(kFlowEnded);
+        wake();
     });
-    std::thread driver;
-    if (options_.driver) driver = std::thread([this] { options_.driver(*this); });
+    tell(Moment::Started);
     loop();
     if (closing_) windUp();
     flow.join();
-    over_ = true;
     sink_.close();
-    serveCaptures(true);
-    if (driver.joinable()) driver.join();
+    tell(Moment::Ended);
     audio_.reset();
     return 0;
 }
@@ -125,10 +96,12 @@ void WindowSession::loop() {
         }
         joiner_.flush();
         deliverKeys();
-        refresh(false);
+        refresh();
+        tell(Moment::Refreshed);
     }
 }
 
+// Wake-ups (ours or anyone's) need nothing more than the pass of the loop they cause.
 void WindowSession::handle(const SDL_Event& event) {
     switch (event.type) {
         case SDL_QUIT:
@@ -153,18 +126,8 @@ void WindowSession::handle(const SDL_Event& event) {
             joiner_.text(event.text.text, static_cast<std::uint16_t>(SDL_GetModState()));
             break;
         default:
-            if (event.type == requestEvent_) handleRequest(event.user);
             break;
     }
-}
-
-void WindowSession::handleRequest(const SDL_UserEvent& event) {
-    if (event.code == kCaptureWanted) serveCaptures(false);
-    if (event.code == kResizeWanted) {
-        window_.resize(static_cast<int>(reinterpret_cast<std::intptr_t>(event.data1)),
-                       static_cast<int>(reinterpret_cast<std::intptr_t>(event.data2)));
-    }
-    // kScreenReady and kFlowEnded only wake the loop.
 }
 
 void WindowSession::deliverKeys() {
@@ -177,25 +140,20 @@ void WindowSession::deliverKeys() {
     }
 }
 
-void WindowSession::refresh(bool force) {
-    bool changed = force;
-    if (auto screen = sink_.take()) {
-        shown_ = *screen;
-        changed = true;
-    }
-    const BlinkPhase phase =
-        blinkPhaseAt(std::chrono::duration_cast<milliseconds>(Clock::now() - start_));
-    if (phase != phase_ && screenBlinks(shown_)) changed = true;
-    phase_ = phase;
-    if (!changed) return;
-    rasterise(shown_, font_, phase_, image_);
-    window_.show(image_);
+// The window shows the whole picture again whenever any of it changed.
+void WindowSession::refresh() {
+    const std::optional<Screen> screen = sink_.take();
+    const PixelRect drawn =
+        screen ? picture_.show(*screen, sinceStart()) : picture_.show(sinceStart());
+    if (!drawn.empty()) window_.show(picture_.image());
+}
+
+milliseconds WindowSession::sinceStart() const {
+    return std::chrono::duration_cast<milliseconds>(Clock::now() - start_);
 }
 
 milliseconds WindowSession::nextWait() const {
-    if (!screenBlinks(shown_)) return kIdleWait;
-    const auto now = std::chrono::duration_cast<milliseconds>(Clock::now() - start_);
-    return std::max(milliseconds{1}, untilBlinkChange(now));
+    return std::max(milliseconds{1}, picture_.untilChange(sinceStart()).value_or(kIdleWait));
 }
 
 // The window was closed: let the flow end the way a hang-up ends a terminal
@@ -205,72 +163,19 @@ void WindowSession::windUp() {
     window_.hide();
     pc_.close();
     if (flowDoneSeen_.wait_for(options_.closeGrace) == std::future_status::ready) return;
-    if (options_.abandon) options_.abandon();
+    tell(Moment::Stuck);
     std::_Exit(0);  // the flow is stuck: the process end closes the files and the sound
 }
 
-void WindowSession::serveCaptures(bool drop) {
-    std::vector<std::shared_ptr<CapturePromise>> waiting;
-    {
-        std::lock_guard lock(captureMutex_);
-        waiting.swap(captures_);
-    }
-    if (!drop && !waiting.empty()) refresh(false);  // show what was presented up to now
-    for (auto& promise : waiting) {
-        if (drop) {
-            promise->set_value(std::nullopt);
-        } else {
-            promise->set_value(Capture{window_.readPixels(), window_.placement()});
-        }
-    }
+void WindowSession::tell(Moment moment) {
+    if (!options_.onWindowThread) return;
+    WindowInside inside{moment, window_, sink_, [this] { refresh(); }};
+    options_.onWindowThread(inside);
 }
 
-void WindowSession::request(Request what, int first, int second) {
+void WindowSession::wake() {
     SDL_Event event{};
-    event.type = requestEvent_;
-    event.user.code = what;
-    event.user.data1 = reinterpret_cast<void*>(static_cast<std::intptr_t>(first));
-    event.user.data2 = reinterpret_cast<void*>(static_cast<std::intptr_t>(second));
-    SDL_PushEvent(&event);
-}
-
-void WindowSession::pressKey(SDL_Scancode scancode, std::uint16_t mod, std::string_view text) {
-    if (over_) return;
-    SDL_Event events[3]{};
-    int count = 0;
-    SDL_Event& down = events[count++];
-    down.type = SDL_KEYDOWN;
-    down.key.state = SDL_PRESSED;
-    down.key.keysym = SDL_Keysym{scancode, SDL_GetKeyFromScancode(scancode), mod, 0};
-    if (!text.empty()) {
-        SDL_Event& typed = events[count++];
-        typed.type = SDL_TEXTINPUT;
-        text.copy(typed.text.text, sizeof typed.text.text - 1);
-    }
-    SDL_Event& up = events[count++];
-    up = down;
-    up.type = SDL_KEYUP;
-    up.key.state = SDL_RELEASED;
-    // All at once, as SDL queues a key and its text: the loop never sees half of them.
-    SDL_PeepEvents(events, count, SDL_ADDEVENT, 0, 0);
-}
-
-std::optional<WindowControl::Capture> WindowSession::capture(milliseconds timeout) {
-    if (over_) return std::nullopt;
-    auto promise = std::make_shared<CapturePromise>();
-    auto result = promise->get_future();
-    {
-        std::lock_guard lock(captureMutex_);
-        captures_.push_back(promise);
-    }
-    request(kCaptureWanted);
-    if (result.wait_for(timeout) != std::future_status::ready) return std::nullopt;
-    return result.get();
-}
-
-void WindowSession::close() {
-    SDL_Event event{};
-    event.type = SDL_QUIT;
+    event.type = wakeEvent_;
     SDL_PushEvent(&event);
 }
 

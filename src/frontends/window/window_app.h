@@ -12,20 +12,37 @@
 
 namespace lumavorn {
 
-// The tests' handle on a running window (window/window_test_driver.h).
-class WindowControl;
+class SdlWindow;
+class WindowSink;
+
+// What a function run on the window's thread is shown of the running game.
+struct WindowInside {
+    enum class Moment {
+        Started,    // the game flow has just started
+        Refreshed,  // the loop has handled its events and brought the picture up to date
+        Stuck,      // a closed window's game flow did not end in time: the process ends next
+        Ended,      // the game has ended: nothing more is shown
+    };
+    Moment moment;
+    SdlWindow& window;
+    WindowSink& sink;  // the screens the game presents, the bells it rings
+    // Brings the window up to the screen presented last (one may have come
+    // since the moment began).
+    std::function<void()> showLatest;
+};
 
 struct WindowGameOptions {
     std::filesystem::path bankFolder = {};  // empty: the current directory
     std::function<TimeOfDay()> timeOfDay = readLocalTimeOfDay;
     bool pacedTitle = true;  // false: the title animation runs at full speed
     std::vector<std::filesystem::path> fontFiles = defaultFontFiles();
-    // Runs on its own thread while the game runs (tests).
-    std::function<void(WindowControl&)> driver = {};
-    // How long a closed window waits for the game flow to wind up, and what
-    // happens when it does not: by default the process ends at once.
+    // How long a closed window waits for the game flow to wind up before the
+    // process ends at once.
     std::chrono::milliseconds closeGrace{3000};
-    std::function<void()> abandon = {};
+    // Runs on the window's thread at each moment above. Tests drive a window
+    // through it: their own SDL events wake the loop, and they read the sink
+    // and the window's pixels here.
+    std::function<void(WindowInside&)> onWindowThread = {};
 };
 
 // Exit status when the window cannot be shown (no font, no display).

@@ -29,7 +29,6 @@ class LineEditor {
     bool finished() const { return done_; }
     const std::string& text() const { return text_; }
     std::size_t position() const { return pos_; }
-    bool insertMode() const { return insert_; }
 
     // The key table's terms.
     enum class InsertAfter : std::uint8_t { Unchanged, Off };

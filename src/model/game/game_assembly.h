@@ -3,7 +3,7 @@
 // screen and keyboard, the music player on a playback engine and music wait
 // host, the question bank, the generator, the state and the context, with the
 // console's end hooks and bell gate wired. The devices are the caller's: the
-// emulated PC's for the programs (game/emulated_pc.h), offline ones in tests.
+// emulated PC's for the programs (pc/emulated_pc.h), offline ones in tests.
 #include <filesystem>
 #include <functional>
 

@@ -15,7 +15,7 @@
 #include "console/keyboard.h"
 #include "console/screen.h"
 #include "game/game_assembly.h"
-#include "sound/keyboard_wait_host.h"
+#include "pc/keyboard_wait_host.h"
 #include "sound/note_queue.h"
 #include "sound/playback_engine.h"
 #include "state/frame_pacer.h"

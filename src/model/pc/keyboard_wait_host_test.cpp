@@ -1,4 +1,4 @@
-#include "sound/keyboard_wait_host.h"
+#include "pc/keyboard_wait_host.h"
 
 #include <gtest/gtest.h>
 
