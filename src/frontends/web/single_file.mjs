@@ -43,8 +43,9 @@ replaceOnce(/<title>[^<]*<\/title>/, () => `<title>${escapeHtml(title)}</title>`
 replaceOnce(/href="lumavorn-window\.svg"/,
             () => `href="data:image/svg+xml;base64,${read("lumavorn-window.svg").toString("base64")}"`);
 page = page.replace(/<link rel="manifest"[^>]*>\n?/, "");
-// The runtime is fetched by the script only where the page does not carry it.
+// The runtime and the modules are fetched only by a page that does not carry them.
 page = page.replace(/<link rel="preload" href="lumavorn\.js"[^>]*>\n?/, "");
+page = page.replace(/<link rel="modulepreload"[^>]*>\n?/g, "");
 // The quiz and the WebAssembly, which the page's script looks for as it
 // starts, then the runtime, then the page's modules as one script.
 replaceOnce(/<script type="module" src="([^"]+)"><\/script>\n?/, (_, entry) =>

@@ -34,7 +34,17 @@ set_property(TARGET lumavorn-web APPEND PROPERTY LINK_DEPENDS
 # makes it work offline and installable (its manifest and service worker).
 set(page_modules start page_state canvas mirror sound keys touch_bar help_line bank games
     carried_quiz test_hooks)
-set(page_files index.html lumavorn-window.svg lumavorn.webmanifest lumavorn-sw.js)
+# index.html names every module to fetch them all at once, not import by import.
+set(preloads "")
+foreach(module ${page_modules} constants)
+    if(NOT module STREQUAL start)
+        list(APPEND preloads "<link rel=\"modulepreload\" href=\"modules/${module}.js\">")
+    endif()
+endforeach()
+list(JOIN preloads "\n" LUMAVORN_MODULE_PRELOADS)
+configure_file(${CMAKE_CURRENT_SOURCE_DIR}/src/frontends/web/page/index.html
+               ${CMAKE_BINARY_DIR}/index.html @ONLY)
+set(page_files lumavorn-window.svg lumavorn.webmanifest lumavorn-sw.js)
 foreach(file ${page_files})
     if(file STREQUAL lumavorn-window.svg)
         set(from ${CMAKE_CURRENT_SOURCE_DIR}/data/${file})
