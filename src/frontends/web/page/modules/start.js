@@ -81,7 +81,10 @@ async function start(runtime) {
   page.game.lvScreenChanged = screenChanged;
   page.game.lvSoundStarted = soundStarted;
   installTestHooks();
-  [listenToKeys, listenToTouch, listenForBanks, listenForPlayAgain].forEach((listen) => listen());
+  listenToKeys();
+  listenToTouch();
+  listenForBanks();
+  listenForPlayAgain();
   window.addEventListener("resize", scaleCanvas);
   window.visualViewport?.addEventListener("resize", scaleCanvas);
   focusKeys();
