@@ -36,6 +36,7 @@ plants=(
     'src/frontends/web/web_session.cpp|#include "window/window_app.h"|window/'
     'src/frontends/terminal/main.cpp|#include "window/window_app.h"|window/'
     'src/model/game/title.cpp|#include "support/console.h"|support/'
+    'src/frontends/web/web_main.cpp|#include "support/reference_format.h"|support/'
     'src/model/bank/question_picker.cpp|#include "flow/game_context.h"|flow/'
     'src/adapters/vga/glyph_font.cpp|#include <zlib.h>|<zlib.h>'
     # A path that climbs out of an allowed folder into another one.

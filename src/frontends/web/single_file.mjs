@@ -1,5 +1,6 @@
-// Makes the single-file page, lumavorn.html: the page with its script, the
-// runtime, the WebAssembly (gzipped, then base64) and a bank (base64) inlined,
+// Makes the single-file page, lumavorn.html: the page with its script (its
+// modules bundled into one, bundle.mjs), the runtime, the WebAssembly
+// (gzipped, then base64) and a bank (base64) inlined,
 // so that it plays from file:// and from any host with no other request.
 // `lumavorn-bank publish` takes this file as its template and puts another
 // bank and title in place of the quiz block.
@@ -7,13 +8,13 @@
 import { readFileSync, renameSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { gzipSync } from "node:zlib";
+import { bundleModules } from "./bundle.mjs";
 
 const [folder, bankFolder, title, out] = process.argv.slice(2);
 const read = (name) => readFileSync(join(folder, name));
 
 // Script text goes into <script> elements as it is: it must not end them.
-function scriptText(name) {
-  const text = read(name).toString("utf8");
+function scriptText(name, text) {
   if (/<\/script|<!--/i.test(text)) throw new Error(`${name} holds </script or <!--: cannot be inlined`);
   return text;
 }
@@ -42,12 +43,14 @@ replaceOnce(/<title>[^<]*<\/title>/, () => `<title>${escapeHtml(title)}</title>`
 replaceOnce(/href="lumavorn-window\.svg"/,
             () => `href="data:image/svg+xml;base64,${read("lumavorn-window.svg").toString("base64")}"`);
 page = page.replace(/<link rel="manifest"[^>]*>\n?/, "");
+// The runtime and the modules are fetched only by a page that does not carry them.
+page = page.replace(/<link rel="preload" href="lumavorn\.js"[^>]*>\n?/, "");
+page = page.replace(/<link rel="modulepreload"[^>]*>\n?/g, "");
 // The quiz and the WebAssembly, which the page's script looks for as it
-// starts, then that script, then the runtime and what its onload did.
-replaceOnce(/<script src="lumavorn-page\.js"><\/script>\n?/,
-            () => `${quiz}${wasm}<script>\n${scriptText("lumavorn-page.js")}</script>\n`);
-replaceOnce(/<script src="lumavorn\.js"[^>]*?onload="([^"]*)"[^>]*><\/script>/,
-            (_, onload) => `<script>\n${scriptText("lumavorn.js")}</script>\n<script>${onload}</script>`);
+// starts, then the runtime, then the page's modules as one script.
+replaceOnce(/<script type="module" src="([^"]+)"><\/script>\n?/, (_, entry) =>
+    `${quiz}${wasm}<script>\n${scriptText("lumavorn.js", read("lumavorn.js").toString("utf8"))}</script>\n` +
+    `<script>\n${scriptText(entry, bundleModules(folder, entry))}</script>\n`);
 if (/\s(src|href)="(?!data:)[^"#]/.test(page.replace(/<script>[\s\S]*?<\/script>/g, ""))) {
   throw new Error("index.html refers to a file the single-file page does not carry");
 }

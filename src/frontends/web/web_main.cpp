@@ -1,25 +1,22 @@
 // What the page's script calls: one session for the page's life, the game
-// started and ended, keys, the picture and the sound. Only this file knows
-// emscripten.
+// started and ended, keys, the picture and the sound. Only this file (and a
+// test build's hooks, tests/web/page_test_hooks.cpp) knows emscripten.
 #include <emscripten/em_js.h>
 #include <emscripten/emscripten.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "keymap/browser_keys.h"
 #include "platform/local_time.h"
+#include "web/page_contract.h"
+#include "web/page_session.h"
 #include "web/vga_font.h"
 #include "web/web_session.h"
-
-#ifdef LUMAVORN_WEB_TEST_HOOKS
-#include "sound/music_player.h"
-#include "sound/playback_engine.h"
-#include "sound/tunes.h"
-#include "support/reference_format.h"
-#endif
 
 using lumavorn::WebSession;
 using std::chrono::milliseconds;
@@ -54,21 +51,12 @@ namespace {
 
 // The page has one session; the exports below reach it here.
 std::unique_ptr<WebSession> session;
-std::optional<lumavorn::TimeOfDay> fixedClock;  // set by the tests only
+std::function<lumavorn::TimeOfDay()> gameClock = lumavorn::readLocalTimeOfDay;
 int drawnRect[4];
-char keyNames[2 * 64];
-
-enum KeyFlag : int {
-    kShift = 1,
-    kCtrl = 2,
-    kAlt = 4,
-    kAltGr = 8,
-    kCapsLock = 16,
-    kNumLock = 32,
-    kMeta = 64,
-};
+char keyNames[2 * lumavorn::page::kKeyNameBytes];
 
 lumavorn::HeldKeys heldFrom(int flags) {
+    using namespace lumavorn::page;
     constexpr lumavorn::HeldKeyMasks kPageMasks{kShift,    kCtrl,    kAlt, kAltGr,
                                                 kCapsLock, kNumLock, kMeta};
     return lumavorn::heldKeysFrom(static_cast<std::uint32_t>(flags), kPageMasks);
@@ -76,35 +64,17 @@ lumavorn::HeldKeys heldFrom(int flags) {
 
 }  // namespace
 
-#ifdef LUMAVORN_WEB_TEST_HOOKS
-// The theme's first notes, queued on an engine of their own at the given
-// rate, for an offline audio context to render through the page's sound node.
-namespace {
-struct ThemeRig {
-    struct NoWait final : lumavorn::MusicWaitHost {
-        void waitPass(milliseconds) override {}
-    };
-    explicit ThemeRig(int rate) : engine(queue, static_cast<std::uint32_t>(rate)) {}
-    lumavorn::NoteQueue queue;
-    lumavorn::PlaybackEngine engine;
-    NoWait host;
-    lumavorn::MusicPlayer player{engine, host};
-    lumavorn::AudioScratch audio;
-};
-std::unique_ptr<ThemeRig> themeRig;
+namespace lumavorn::page {
 
-// The first phrase up to (not including) its note number `notes` + 1.
-std::string_view openingNotes(int notes) {
-    const std::string_view phrase = lumavorn::tunes::themePhrases[0];
-    std::size_t end = 0;
-    for (int seen = 0; end < phrase.size(); ++end) {
-        if (phrase[end] >= 'a' && phrase[end] <= 'g' && ++seen > notes) break;
-    }
-    return phrase.substr(0, end);
+WebSession* session() {
+    return ::session.get();
 }
-}  // namespace
 
-#endif
+void setClock(std::function<TimeOfDay()> clock) {
+    gameClock = std::move(clock);
+}
+
+}  // namespace lumavorn::page
 
 extern "C" {
 
@@ -117,11 +87,10 @@ EMSCRIPTEN_KEEPALIVE void lv_start(int sampleRate) {
     session->setSoundStarted([] { pageSoundStarted(); });
 }
 
-// Plays a whole game (the page awaits it); returns how it ended: 0 the game
-// returned, 1 it was closed, 2 the fatal report, 3 the break.
+// Plays a whole game (the page awaits it); returns how it ended, the
+// number of its kind (named for the script by page_contract.h).
 EMSCRIPTEN_KEEPALIVE int lv_play(const char* bankFolder) {
-    const auto clock = [] { return fixedClock ? *fixedClock : lumavorn::readLocalTimeOfDay(); };
-    return static_cast<int>(session->play(bankFolder, clock).kind);
+    return static_cast<int>(session->play(bankFolder, [] { return gameClock(); }).kind);
 }
 
 // Ends the game in progress quietly (another bank was chosen).
@@ -134,7 +103,7 @@ EMSCRIPTEN_KEEPALIVE int lv_playing() {
 }
 
 // Where the page writes a key's two names (KeyboardEvent.code and .key,
-// each NUL-terminated, at most 64 bytes) before calling lv_key.
+// each NUL-terminated, at most kKeyNameBytes) before calling lv_key.
 EMSCRIPTEN_KEEPALIVE char* lv_key_names() {
     return keyNames;
 }
@@ -184,31 +153,4 @@ EMSCRIPTEN_KEEPALIVE const char* lv_screen_text() {
     text = session->screenText();
     return text.c_str();
 }
-
-#ifdef LUMAVORN_WEB_TEST_HOOKS
-// ---- test builds only ----
-
-// The latest screen as the saved reference screens hold it: 25 rows of
-// glyphs in UTF-8, then 25 rows of attribute bytes in hex.
-EMSCRIPTEN_KEEPALIVE const char* lv_test_screen() {
-    using namespace lumavorn::testing;
-    static std::string text;
-    text = formatReference(referenceOf(session->latestScreen()));
-    return text.c_str();
-}
-
-EMSCRIPTEN_KEEPALIVE void lv_test_clock(int hours, int minutes, int seconds, int hundredths) {
-    fixedClock = lumavorn::TimeOfDay{hours, minutes, seconds, hundredths};
-}
-
-EMSCRIPTEN_KEEPALIVE void lv_test_theme(int rate, int notes) {
-    themeRig = std::make_unique<ThemeRig>(rate);
-    themeRig->player.play(lumavorn::tunes::themePrelude);  // background: returns at once
-    themeRig->player.play(openingNotes(notes));
-}
-
-EMSCRIPTEN_KEEPALIVE const float* lv_test_theme_audio(int frames) {
-    return themeRig->audio.render(&themeRig->engine, static_cast<std::size_t>(frames));
-}
-#endif
 }

@@ -5,8 +5,8 @@
 
 const kVersion = "@LUMAVORN_PAGE_VERSION@";
 const kCache = `lumavorn-${kVersion}`;
-const kFiles = ["./", "index.html", "lumavorn-page.js", "lumavorn.js", "lumavorn.wasm", "lumavorn.data",
-                "lumavorn-window.svg", "lumavorn.webmanifest"];
+// Every file of the page (its script's modules too), written in by scripts/build-web.
+const kFiles = ["./", ..."@LUMAVORN_PAGE_FILES@".split(" ")];
 
 self.addEventListener("install", (event) => {
   event.waitUntil(caches.open(kCache).then((cache) => cache.addAll(kFiles)).then(() => self.skipWaiting()));

@@ -1,14 +1,15 @@
 // The page on every screen and keyboard: the whole screen inside any
 // viewport, play by touch and on-screen keyboard, composed text, the
-// browser's keys at the end of a game, a quiet bank swap, load failures,
-// the text mirror, and a reload without a network.
+// browser's keys at the end of a game, a quiet bank swap, load failures (the
+// page's folder opened from a file too), the text mirror, and a reload
+// without a network.
 //   Needs the test build of the page and the reference bank: scripts/test-web.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { cp, mkdtemp, readFile, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
-import { fileURLToPath } from "node:url";
+import { fileURLToPath, pathToFileURL } from "node:url";
 import {
   attributeOf, decodePng, launchBrowser, openGame, press, rowOf, screenOf, serveFolder, waitForRow,
 } from "./harness.mjs";
@@ -273,6 +274,16 @@ describe("loading", () => {
     });
   }
 
+  test("the page's folder opened from a file says to serve it", async () => {
+    const page = await browser.newPage();
+    await page.goto(pathToFileURL(join(pageFolder, "index.html")).href);
+    await page.waitForFunction(() => document.getElementById("help").classList.contains("alert"),
+                               { timeout: 10_000 });
+    assert.match(await page.$eval("#help", (e) => e.textContent),
+                 /Serve this folder from a web server \(scripts\/serve-web\) and open it there/);
+    await page.close();
+  });
+
   test("the title's text in the mirror is the saved screen's", async () => {
     const { page } = await openGame(browser, server.url);
     await waitForRow(page, 18, "Do you want sound?");
@@ -282,7 +293,11 @@ describe("loading", () => {
   });
 
   test("a page loaded once reloads without a network", async () => {
-    const { page, problems } = await openGame(browser, server.url);
+    // A server of its own, gone before the reload: the page's own offline
+    // mode does not reach the service worker, whose fetches would still
+    // find the network.
+    const own = await serveFolder(pageFolder);
+    const { page, problems } = await openGame(browser, own.url);
     await waitForRow(page, 18, "Do you want sound?");
     await page.evaluate(async () => {
       await navigator.serviceWorker.ready;
@@ -290,12 +305,13 @@ describe("loading", () => {
         await new Promise((r) => navigator.serviceWorker.addEventListener("controllerchange", r, { once: true }));
       }
     });
+    own.close();
     await page.setOfflineMode(true);
     await page.reload();
     await page.waitForFunction(() => window.lumavornTest !== undefined, { timeout: 60_000 });
     await waitForRow(page, 18, "Do you want sound?");
     await page.setOfflineMode(false);
-    assert.deepEqual(problems.filter((p) => !/ERR_INTERNET_DISCONNECTED|net::/.test(p)), []);
+    assert.deepEqual(problems.filter((p) => !/ERR_INTERNET_DISCONNECTED|ERR_CONNECTION_REFUSED|net::/.test(p)), []);
     await page.close();
   });
 });

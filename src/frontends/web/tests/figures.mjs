@@ -1,7 +1,7 @@
 // Figures of the web page: what a player downloads, how soon the game shows,
 // and what the page costs while the game waits for a key.
 //   node figures.mjs PAGE_FOLDER TEST_PAGE_FOLDER     (scripts/bench-web runs it)
-import { readFile } from "node:fs/promises";
+import { readdir, readFile } from "node:fs/promises";
 import { join } from "node:path";
 import { spawn } from "node:child_process";
 import { gzipSync } from "node:zlib";
@@ -11,10 +11,16 @@ const [pageFolder, testFolder] = process.argv.slice(2);
 const kib = (bytes) => `${(bytes / 1024).toFixed(1)} KiB`;
 
 console.log("file                 raw        gzip -9");
-for (const file of ["lumavorn.wasm", "lumavorn.js", "lumavorn-page.js", "index.html", "lumavorn.data"]) {
+const sizes = (name, raw, gzipped) => console.log(`${name.padEnd(20)} ${kib(raw).padStart(10)} ${kib(gzipped).padStart(10)}`);
+for (const file of ["lumavorn.wasm", "lumavorn.js", "index.html", "lumavorn.data"]) {
   const bytes = await readFile(join(pageFolder, file));
-  console.log(`${file.padEnd(20)} ${kib(bytes.length).padStart(10)} ${kib(gzipSync(bytes, { level: 9 }).length).padStart(10)}`);
+  sizes(file, bytes.length, gzipSync(bytes, { level: 9 }).length);
 }
+// The page's script: its modules, each served (and gzipped) on its own.
+const modules = await Promise.all((await readdir(join(pageFolder, "modules")))
+    .map((name) => readFile(join(pageFolder, "modules", name))));
+sizes(`modules/ (${modules.length} files)`, modules.reduce((sum, bytes) => sum + bytes.length, 0),
+      modules.reduce((sum, bytes) => sum + gzipSync(bytes, { level: 9 }).length, 0));
 
 const browser = await launchBrowser();
 const page = await browser.newPage();
