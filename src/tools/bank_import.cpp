@@ -4,6 +4,7 @@
 #include <set>
 
 #include "tools/header_row.h"
+#include "tools/letter_fold.h"
 #include "tools/row_importer.h"
 
 namespace lumavorn::banktool {
@@ -70,6 +71,7 @@ Imported importTable(std::string_view bytes, const ImportOptions& options) {
         }
         result.notes.push_back({e.row, e.column, true, std::move(message), e.swallowed});
     }
+    LetterFolder folder;  // one for the table: its transliterators are costly to make
     for (const TableRow& row : table.rows) {
         if (allBlank(row)) {
             result.notes.push_back({row.number, 0, false, "empty row skipped", 0});
@@ -84,7 +86,7 @@ Imported importTable(std::string_view bytes, const ImportOptions& options) {
                                     0});
             continue;
         }
-        if (auto record = importRow(row, separator, result.notes))
+        if (auto record = importRow(row, separator, result.notes, folder))
             result.records.push_back(std::move(*record));
     }
     std::stable_sort(result.notes.begin(), result.notes.end(),

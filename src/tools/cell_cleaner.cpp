@@ -10,35 +10,25 @@
 namespace lumavorn::banktool {
 namespace {
 
-// Spreadsheets put typographic marks where a player types plain ones.
-struct Substitute {
-    char32_t from;
-    std::string_view to;
-    std::string_view why;
-};
-constexpr std::array<Substitute, 11> kSubstitutes = {{
-    {0x2018, "'", "not in code page 437"},
-    {0x2019, "'", "not in code page 437"},
-    {0x201A, "'", "not in code page 437"},
-    {0x2032, "'", "not in code page 437"},
-    {0x201C, "\"", "not in code page 437"},
-    {0x201D, "\"", "not in code page 437"},
-    {0x201E, "\"", "not in code page 437"},
-    {0x2013, "-", "not in code page 437"},
-    {0x2014, "-", "not in code page 437"},
-    {0x2026, "...", "not in code page 437"},
-    // Code page 437 has it, but no player can type it.
-    {0x00A0, " ", "a no-break space"},
-}};
-
 std::string timesSuffix(int times) {
     return times > 1 ? " (" + std::to_string(times) + " times)" : "";
+}
+
+// What a fold is reported as: a character by its code and itself, a word
+// of another script by itself.
+std::string describedFold(const Fold& fold) {
+    std::string_view rest = fold.from;
+    const std::optional<char32_t> c = decodeCodePoint(rest);
+    if (!c || !rest.empty()) return singleQuoted(fold.from);
+    // Code page 437 has the no-break space, but no player can type it.
+    const std::string why = *c == 0xA0 ? "a no-break space" : "not in code page 437";
+    return codePointName(*c) + " " + fold.from + " (" + why + ")";
 }
 
 }  // namespace
 
 std::string CellCleaner::clean(std::string_view utf8) {
-    std::string bytes;
+    std::string text;  // UTF-8 still, line breaks and controls made blanks
     while (!utf8.empty()) {
         const std::string_view before = utf8;
         const std::optional<char32_t> c = decodeCodePoint(utf8);
@@ -48,46 +38,39 @@ std::string CellCleaner::clean(std::string_view utf8) {
             utf8.remove_prefix(1);
             continue;
         }
-        const std::string_view character = before.substr(0, before.size() - utf8.size());
-        const auto sub = std::find_if(kSubstitutes.begin(), kSubstitutes.end(),
-                                      [&](const Substitute& s) { return s.from == *c; });
         if (*c == '\n' || *c == '\r') {
             // CRLF is one break, as between rows.
             if (*c == '\r' && utf8.starts_with('\n')) utf8.remove_prefix(1);
-            replace("line break", " ", bytes);
+            replace("line break", " ", text);
         } else if (*c < 32 || *c == 127) {
-            replace("control character " + codePointName(*c), " ", bytes);
-        } else if (sub != kSubstitutes.end()) {
-            replace(codePointName(*c) + " " + std::string(character) + " (" +
-                        std::string(sub->why) + ")",
-                    sub->to, bytes);
-        } else if (const auto byte = cp437::fromUnicode(*c); byte && *byte >= 32) {
-            bytes += static_cast<char>(*byte);
+            replace("control character " + codePointName(*c), " ", text);
         } else if (*c == kReplacementCharacter) {
             count(missing_, codePointName(*c) + " (where the file could not be decoded)");
         } else {
-            count(missing_, codePointName(*c) + " " + std::string(character));
+            text += before.substr(0, before.size() - utf8.size());
         }
     }
-    return bytes;
+    FoldedText folded = folder_.fold(text);
+    for (const Fold& fold : folded.folds) noteFold(fold);
+    return std::move(folded.bytes);
+}
+
+void CellCleaner::noteFold(const Fold& fold) {
+    if (fold.to.empty()) {
+        count(missing_, describedFold(fold));
+    } else {
+        count(replaced_, describedFold(fold), toUtf8(fold.to));
+    }
 }
 
 std::vector<std::string> CellCleaner::changes() const {
     std::vector<std::string> lines;
     for (const Replacement& r : replaced_)
         lines.push_back(r.what + " replaced by " + singleQuoted(r.by) + timesSuffix(r.times));
+    for (const Replacement& m : missing_)
+        lines.push_back(m.what + timesSuffix(m.times) +
+                        " left out: it has no form in code page 437");
     return lines;
-}
-
-std::optional<std::string> CellCleaner::refusal() const {
-    if (missing_.empty()) return std::nullopt;
-    std::string list;
-    for (std::size_t i = 0; i < missing_.size(); ++i) {
-        if (i > 0) list += i + 1 == missing_.size() ? " and " : ", ";
-        list += missing_[i].what + timesSuffix(missing_[i].times);
-    }
-    return list + (missing_.size() == 1 ? " is" : " are") +
-           " not in code page 437, the game's character set";
 }
 
 void CellCleaner::count(std::vector<Replacement>& list, const std::string& what,

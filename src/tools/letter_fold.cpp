@@ -88,8 +88,15 @@ std::optional<std::string_view> tableForm(UChar32 c) {
     return entry->to;
 }
 
+// A character a record can hold: code page 437 has it, and not as a control byte.
+std::optional<std::uint8_t> byteOf(UChar32 c) {
+    const std::optional<std::uint8_t> byte = cp437::fromUnicode(static_cast<char32_t>(c));
+    if (!byte || *byte < 32) return std::nullopt;
+    return byte;
+}
+
 bool inCodePage(UChar32 c) {
-    return cp437::fromUnicode(static_cast<char32_t>(c)).has_value();
+    return byteOf(c).has_value();
 }
 
 UScriptCode scriptOf(UChar32 c) {
@@ -128,8 +135,7 @@ struct LetterFolder::Transliterators {
         if (made) made->transliterate(text);
         std::string bytes;
         for (int32_t k = 0; k < text.length(); k = text.moveIndex32(k, 1)) {
-            if (const auto byte = cp437::fromUnicode(static_cast<char32_t>(text.char32At(k))))
-                bytes += static_cast<char>(*byte);
+            if (const auto byte = byteOf(text.char32At(k))) bytes += static_cast<char>(*byte);
         }
         return bytes;
     }
@@ -176,7 +182,7 @@ FoldedText LetterFolder::fold(std::string_view utf8) {
         const icu::UnicodeString piece = text.tempSubStringBetween(at, next);
         if (!lacking) {
             for (int32_t k = 0; k < piece.length(); k = piece.moveIndex32(k, 1))
-                result.bytes += static_cast<char>(*cp437::fromUnicode(char32_t(piece.char32At(k))));
+                result.bytes += static_cast<char>(*byteOf(piece.char32At(k)));
         } else {
             const std::string form = transliterators_->write(
                 piece, foreign ? rulesFor(scriptOf(c)) : std::string("Latin-ASCII"));

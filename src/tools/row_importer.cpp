@@ -18,8 +18,9 @@ constexpr std::size_t kLongestAnswer = kAnswerBytes - 2;
 // One row of the table made into a record, or refused.
 class RowImporter {
   public:
-    RowImporter(const TableRow& row, char separator, std::vector<ImportNote>& notes)
-        : row_(row), separator_(separator), notes_(notes) {}
+    RowImporter(const TableRow& row, char separator, std::vector<ImportNote>& notes,
+                LetterFolder& folder)
+        : row_(row), separator_(separator), notes_(notes), folder_(folder) {}
 
     std::optional<QuestionRecord> run() {
         QuestionRecord record;
@@ -31,8 +32,9 @@ class RowImporter {
                 record.answers[k] = padded("", kAnswerBytes);
                 continue;
             }
-            answered = answered || !isBlank(row_.cells[column - 1]);
-            record.answers[k] = padded(answerText(column), kAnswerBytes);
+            const std::string answer = answerText(column);
+            answered = answered || !answer.empty();
+            record.answers[k] = padded(answer, kAnswerBytes);
         }
         for (std::size_t column = kSlots + 2; column <= row_.cells.size(); ++column) {
             const std::string_view cell = row_.cells[column - 1];
@@ -55,10 +57,9 @@ class RowImporter {
 
   private:
     std::optional<std::string> cleaned(std::size_t column) {
-        CellCleaner cleaner;
+        CellCleaner cleaner(folder_);
         std::string bytes = cleaner.clean(row_.cells[column - 1]);
         for (std::string& change : cleaner.changes()) note(column, std::move(change));
-        if (const std::optional<std::string> why = cleaner.refusal()) return refuse(column, *why);
         const std::string_view front = trimmed(bytes, true, false);
         if (front.size() != bytes.size() && !isBlank(bytes)) note(column, "leading blanks removed");
         return std::string(trimmed(front, false, true));
@@ -107,14 +108,15 @@ class RowImporter {
     const TableRow& row_;
     char separator_;
     std::vector<ImportNote>& notes_;
+    LetterFolder& folder_;
     bool refused_ = false;
 };
 
 }  // namespace
 
 std::optional<QuestionRecord> importRow(const TableRow& row, char separator,
-                                        std::vector<ImportNote>& notes) {
-    return RowImporter(row, separator, notes).run();
+                                        std::vector<ImportNote>& notes, LetterFolder& folder) {
+    return RowImporter(row, separator, notes, folder).run();
 }
 
 }  // namespace lumavorn::banktool

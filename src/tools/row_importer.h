@@ -6,11 +6,13 @@
 
 #include "bank/question_bank.h"
 #include "tools/bank_import.h"
+#include "tools/letter_fold.h"
 #include "tools/table_reader.h"
 
 namespace lumavorn::banktool {
 
+// Characters code page 437 lacks are written in their nearest form by `folder`.
 std::optional<QuestionRecord> importRow(const TableRow& row, char separator,
-                                        std::vector<ImportNote>& notes);
+                                        std::vector<ImportNote>& notes, LetterFolder& folder);
 
 }  // namespace lumavorn::banktool
