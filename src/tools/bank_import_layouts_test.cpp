@@ -68,7 +68,7 @@ TEST(ImportLayouts, EncodingsSeparatorsHeadersAndRefusals) {
          utf16(u"Caf\u00e9?,CAF\u00c9\r\n", false),
          {},
          0,
-         "\nQ: Caf\u00e9?\nA: CAF\u00c9\n",
+         "\nQ: Caf\u00e9?\nA: CAF\u00c9\nA: CAF\u00e9\nA: CAFE\n",
          {"imported 1 question from"}},
         {"UTF-16 LE without a byte order mark",
          "sheet.csv",
@@ -82,14 +82,15 @@ TEST(ImportLayouts, EncodingsSeparatorsHeadersAndRefusals) {
          "\xEF\xBB\xBFQuestion,Answer\r\nNi\xC3\xB1o?,NI\xC3\x91O\r\n",
          {},
          0,
-         "\nQ: Ni\xC3\xB1o?\nA: NI\xC3\x91O\n",
+         "\nQ: Ni\xC3\xB1o?\nA: NI\xC3\x91O\nA: NI\xC3\xB1O\nA: NINO\n",
          {"header row skipped"}},
         {"Windows-1252, as Excel's plain CSV: read so and said once",
          "sheet.csv",
          "Caf\xE9 au lait?,CAF\xC9\r\nCo\xFBt?,5 \xA3\r\nIt\x92s?,YES\r\n",
          {},
          0,
-         "\nQ: Caf\xC3\xA9 au lait?\nA: CAF\xC3\x89\n\nQ: Co\xC3\xBBt?\nA: 5 \xC2\xA3\n"
+         "\nQ: Caf\xC3\xA9 au lait?\nA: CAF\xC3\x89\nA: CAF\xC3\xA9\nA: CAFE\n\nQ: "
+         "Co\xC3\xBBt?\nA: 5 \xC2\xA3\n"
          "\nQ: It's?\nA: YES\n",
          {"line 1: byte 0xE9 is not UTF-8: the file is read as Windows-1252",
           "row 3, column 1: U+2019"}},

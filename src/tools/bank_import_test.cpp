@@ -229,11 +229,18 @@ TEST(ImportRules, AnswersAreMadeMatchable) {
 
 TEST(ImportRules, CharactersOutsideTheCodePageAreReplaced) {
     const RowCase cases[] = {
-        {"code page 437 letters are kept",
+        {"code page 437 letters are kept, and the forms players type added",
          "Caf\xC3\xA9?,CAF\xC3\x89\n",
          "Caf\xC3\xA9?",
-         {"CAF\xC3\x89"},
-         {}},
+         {"CAF\xC3\x89", "CAF\xC3\xA9", "CAFE"},
+         {"row 1, column 2: the form 'CAF\xC3\xA9' (with small accented letters) added as answer 2",
+          "row 1, column 2: the form 'CAFE' (without its accents) added as answer 3"}},
+        {"an accented answer with no room for its forms says which were left out",
+         "Caf\xC3\xA9?,CAF\xC3\x89,A,B,C\n",
+         "Caf\xC3\xA9?",
+         {"CAF\xC3\x89", "A", "B", "C"},
+         {"row 1, column 2: no free answer slot for the form 'CAF\xC3\xA9'",
+          "row 1, column 2: no free answer slot for the form 'CAFE'"}},
         {"typographic quote becomes a plain one",
          "Idrenne\xE2\x80\x99s ship?,IT\xE2\x80\x99S HERS\n",
          "Idrenne's ship?",
@@ -255,8 +262,9 @@ TEST(ImportRules, CharactersOutsideTheCodePageAreReplaced) {
         {"a letter the code page lacks keeps its row, written plainly",
          "Which city?,S\xC3\x83O PAULO,SAO PAULO\n",
          "Which city?",
-         {"SAO PAULO", "SAO PAULO"},
-         {"row 1, column 2: U+00C3 \xC3\x83 (not in code page 437) replaced by 'A'"}},
+         {"SAO PAULO"},
+         {"row 1, column 2: U+00C3 \xC3\x83 (not in code page 437) replaced by 'A'",
+          "row 1, column 3: answer 'SAO PAULO' repeats answer 1: left out"}},
         {"a word of another script is transliterated whole",
          "\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0?,"
          "\xD0\x9C\xD0\x9E\xD0\xA1\xD0\x9A\xD0\x92\xD0\x90\n",
@@ -503,7 +511,7 @@ TEST(ImportRoundTrip, EveryQuestionAndAnswerSurvives) {
         {"Who said \"Mind the wick\", and where?", "KASOLU", "IDRENNE, WARDEN", "", "W"},
         {"What is 3 + 4?", "7", "SEVEN", "VII", "7, OF COURSE"},
         {std::string(79, 'L') + " reaching the second row of the screen?", "LONG", "", "", ""},
-        {"Caf\xC3\xA9 or th\xC3\xA9?", "CAF\xC3\x89", "IDRENNE  KASOLU", "", ""},
+        {"Caf\xC3\xA9 or th\xC3\xA9?", "CAF\xC3\x89", "IDRENNE  KASOLU", "CAF\xC3\xA9", "CAFE"},
         {"#hash first?", "#1", "", "", ""},
     };
     ASSERT_EQ(back.size(), expected.size());

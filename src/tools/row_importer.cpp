@@ -1,8 +1,12 @@
 #include "tools/row_importer.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
+#include "quiz/judging.h"
+#include "state/game_state.h"
+#include "tools/answer_forms.h"
 #include "tools/bank_source.h"
 #include "tools/cell_cleaner.h"
 #include "tools/import_text.h"
@@ -32,7 +36,8 @@ class RowImporter {
                 record.answers[k] = padded("", kAnswerBytes);
                 continue;
             }
-            const std::string answer = answerText(column);
+            std::string answer = answerText(column);
+            if (repeatsAnEarlierAnswer(record, k, answer, column)) answer.clear();
             answered = answered || !answer.empty();
             record.answers[k] = padded(answer, kAnswerBytes);
         }
@@ -52,10 +57,51 @@ class RowImporter {
         }
         if (refused_) return std::nullopt;
         record.questionText = *question;
+        addAccentForms(record);
         return record;
     }
 
   private:
+    bool repeatsAnEarlierAnswer(const QuestionRecord& record, std::size_t slot,
+                                const std::string& answer, std::size_t column) {
+        for (std::size_t k = 0; k < slot && !answer.empty(); ++k) {
+            if (trimmed(record.answers[k], false, true) != answer) continue;
+            note(column, "answer " + singleQuoted(toUtf8(answer)) + " repeats answer " +
+                             std::to_string(k + 1) + ": left out");
+            return true;
+        }
+        return false;
+    }
+
+    // An accented answer gets, in the free slots, the forms a player types:
+    // the PC's capital letters, and no accents at all.
+    void addAccentForms(QuestionRecord& record) {
+        for (std::size_t k = 0; k < kSlots; ++k) {
+            const std::string answer(trimmed(record.answers[k], false, true));
+            if (answer.empty()) continue;
+            for (const AnswerForm& form : fairForms(answer, record.questionText)) {
+                if (form.kind != FormKind::Accent || accepts(record, form.text)) continue;
+                const auto free = std::find_if(record.answers.begin(), record.answers.end(),
+                                               [](const std::string& a) { return isBlank(a); });
+                const std::string described =
+                    singleQuoted(toUtf8(form.text)) + " (" + form.why + ")";
+                if (free == record.answers.end()) {
+                    note(k + 2, "no free answer slot for the form " + described);
+                    continue;
+                }
+                *free = padded(form.text, kAnswerBytes);
+                note(k + 2, "the form " + described + " added as answer " +
+                                std::to_string(free - record.answers.begin() + 1));
+            }
+        }
+    }
+
+    static bool accepts(const QuestionRecord& record, const std::string& typed) {
+        GameState state;
+        state.typedAnswer = typed;
+        return judgeAnswer(state, record) == JudgeOutcome::Correct;
+    }
+
     std::optional<std::string> cleaned(std::size_t column) {
         CellCleaner cleaner(folder_);
         std::string bytes = cleaner.clean(row_.cells[column - 1]);
