@@ -44,6 +44,21 @@ std::string rowsNamed(const std::vector<std::pair<int, int>>& runs, int count) {
     return named < count ? text + " and " + std::to_string(count - named) + " more" : text;
 }
 
+// Row 1 asks nothing while most rows after it ask a question.
+bool unlikeTheRows(const TableRow& first, const std::vector<TableRow>& rows) {
+    const auto asks = [](const TableRow& row) {
+        return !row.cells.empty() && row.cells[0].find('?') != std::string::npos;
+    };
+    std::size_t others = 0;
+    std::size_t asking = 0;
+    for (const TableRow& row : rows) {
+        if (&row == &first || allBlank(row)) continue;
+        ++others;
+        asking += asks(row) ? 1 : 0;
+    }
+    return !asks(first) && others > 0 && asking * 2 > others;
+}
+
 }  // namespace
 
 Imported importTable(std::string_view bytes, const ImportOptions& options) {
@@ -85,6 +100,13 @@ Imported importTable(std::string_view bytes, const ImportOptions& options) {
                                         : "header row skipped",
                                     0});
             continue;
+        }
+        if (row.number == 1 && options.header == HeaderRow::Guess && looksLikeHeader(row) &&
+            unlikeTheRows(row, table.rows)) {
+            result.notes.push_back({row.number, 0, false,
+                                    "this row looks like the names of the columns, in words not "
+                                    "known as such: it is read as a question (--header skips it)",
+                                    0});
         }
         if (auto record = importRow(row, separator, result.notes, folder))
             result.records.push_back(std::move(*record));

@@ -22,7 +22,9 @@ std::vector<std::string> wordsOf(std::string_view cell) {
     };
     for (const char c : lowered(cell)) {
         const bool digit = c >= '0' && c <= '9';
-        if (digit || (c >= 'a' && c <= 'z')) {
+        // Bytes of UTF-8 letters (é, ø ...) belong to their word.
+        const bool letter = (c >= 'a' && c <= 'z') || static_cast<unsigned char>(c) >= 0x80;
+        if (digit || letter) {
             const bool wasDigit = !word.empty() && word.back() >= '0' && word.back() <= '9';
             if (!word.empty() && digit != wasDigit) flush();
             word += c;
@@ -45,15 +47,49 @@ bool hasWord(const std::vector<std::string>& words, std::initializer_list<std::s
     });
 }
 
+// The names of the two columns in the languages teachers' sheets come in:
+// English, German, French, Spanish, Italian, Portuguese, Dutch, the
+// Scandinavian languages, Finnish, Polish, Czech and Turkish.
+const std::initializer_list<std::string_view> kQuestionWords = {
+    "question",      "questions",
+    "frage",         "fragen",
+    "pregunta",      "preguntas",
+    "domanda",       "domande",
+    "pergunta",      "perguntas",
+    "vraag",         "vragen",
+    "fr\xc3\xa5ga",  "sp\xc3\xb8rgsm\xc3\xa5l",
+    "kysymys",       "pytanie",
+    "ot\xc3\xa1zka", "soru"};
+const std::initializer_list<std::string_view> kAnswerWords = {"answer",
+                                                              "answers",
+                                                              "antwort",
+                                                              "antworten",
+                                                              "r\xc3\xa9ponse",
+                                                              "r\xc3\xa9ponses",
+                                                              "reponse",
+                                                              "respuesta",
+                                                              "respuestas",
+                                                              "risposta",
+                                                              "risposte",
+                                                              "resposta",
+                                                              "respostas",
+                                                              "antwoord",
+                                                              "antwoorden",
+                                                              "svar",
+                                                              "vastaus",
+                                                              "odpowied\xc5\xba",
+                                                              "odpov\xc4\x9b\xc4\x8f",
+                                                              "cevap"};
+
 bool namesQuestionColumn(std::string_view cell) {
     const std::vector<std::string> words = wordsOf(cell);
-    return isLabel(cell, words) && (hasWord(words, {"question", "questions"}) || words[0] == "q");
+    return isLabel(cell, words) && (hasWord(words, kQuestionWords) || words[0] == "q");
 }
 
 bool namesAnswerColumn(std::string_view cell) {
     const std::vector<std::string> words = wordsOf(cell);
     return isBlank(cell) ||
-           (isLabel(cell, words) && (hasWord(words, {"answer", "answers"}) || words[0] == "a"));
+           (isLabel(cell, words) && (hasWord(words, kAnswerWords) || words[0] == "a"));
 }
 
 }  // namespace
@@ -64,6 +100,13 @@ bool isHeader(const TableRow& row) {
     return std::all_of(row.cells.begin() + 1, row.cells.end(), [](const std::string& cell) {
         return isBlank(cell) || isLabel(cell, wordsOf(cell));
     });
+}
+
+bool looksLikeHeader(const TableRow& row) {
+    return row.cells.size() >= 2 &&
+           std::all_of(row.cells.begin(), row.cells.end(), [](const std::string& cell) {
+               return isBlank(cell) || isLabel(cell, wordsOf(cell));
+           });
 }
 
 }  // namespace lumavorn::banktool

@@ -131,6 +131,23 @@ ImportOptions optionsOf(const ImportRequest& request) {
     return options;
 }
 
+// What a table without a single question held, for its author.
+std::string whatWasFound(const Imported& imported) {
+    int header = 0;
+    int empty = 0;
+    for (const ImportNote& note : imported.notes) {
+        if (note.column != 0) continue;
+        header += note.message.starts_with("header row skipped") ? 1 : 0;
+        empty += note.message == "empty row skipped" ? 1 : 0;
+    }
+    const int refused = imported.refusedRows();
+    if (refused > 0)
+        return "every row was refused (" + counted(static_cast<std::size_t>(refused), "row") + ")";
+    if (header > 0) return "it holds only a header row";
+    if (empty > 0) return "it holds only empty rows";
+    return "the file is empty";
+}
+
 // Reads, converts and writes the table; the notes and the tally go to `err`.
 int importFile(const std::vector<std::string>& paths, const ImportOptions& options,
                std::ostream& out, std::ostream& err) {
@@ -150,6 +167,11 @@ int importFile(const std::vector<std::string>& paths, const ImportOptions& optio
     for (const std::string& note : imported.fileNotes)
         err << table.string() << ": " << note << "\n";
     for (const ImportNote& note : imported.notes) err << describeNote(table.string(), note) << "\n";
+    if (imported.records.empty()) {
+        err << table.string() << ": no question to import: " << whatWasFound(imported)
+            << "\nnothing written\n";
+        return 2;
+    }
     const Decompiled source = decompile(imported.records);
     if (paths.size() == 2 && paths[1] != "-") {
         if (!writeWhole(paths[1], source.text, err)) return 2;
