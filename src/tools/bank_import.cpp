@@ -24,6 +24,11 @@ int Imported::refusedRows() const {
     return static_cast<int>(rows.size()) + more;
 }
 
+int Imported::cellsLeftOut() const {
+    return static_cast<int>(std::count_if(notes.begin(), notes.end(),
+                                          [](const ImportNote& n) { return n.cellLeftOut; }));
+}
+
 namespace {
 
 // "row 4", "rows 4-6", "rows 3, 5-7 and 9": the first few runs, then how

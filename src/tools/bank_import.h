@@ -29,7 +29,8 @@ struct ImportNote {
     int column = 0;  // 0: the whole row
     bool refused = false;
     std::string message;
-    int alsoRefused = 0;  // following rows refused with this one
+    int alsoRefused = 0;       // following rows refused with this one
+    bool cellLeftOut = false;  // a cell of a row that is kept was left out
 };
 
 struct Imported {
@@ -39,6 +40,7 @@ struct Imported {
     std::string error;                   // the file could not be read as a table
     bool anyRefused() const;
     int refusedRows() const;
+    int cellsLeftOut() const;
 };
 
 Imported importTable(std::string_view bytes, const ImportOptions& options = {});

@@ -207,11 +207,11 @@ TEST(ImportRules, AnswersAreMadeMatchable) {
          {"row 1, column 2: leading blanks removed"}},
         {"trailing blanks are the field's filling", "Who?,ANNA   \n", "Who?", {"ANNA"}, {}},
         {"62 characters kept whole", "Q?," + long62 + "\n", "Q?", {long62}, {}},
-        {"63 characters refuse the row",
+        {"63 characters leave the answer out, the row kept",
          "Q?,SHORT," + long62 + "S\n",
-         std::nullopt,
-         {},
-         {"row 1, column 3: row refused: the answer is 63 characters; an answer holds 62"}},
+         "Q?",
+         {"SHORT"},
+         {"row 1, column 3: answer 2 is 63 characters; an answer holds at most 62: left out"}},
         {"blanks at the end of a long answer are not counted",
          "Q?," + long62 + "   \n",
          "Q?",
@@ -464,8 +464,8 @@ TEST(ImportRules, EveryRowIsImportedOrCountedAsRefused) {
                 while (!usable(answer)) answer = answers[pick(answers.size())];
                 text += separator + answer.text;
                 if (k < 4) {  // a fifth answer is dropped whatever it holds
-                    fits = fits && answer.fits;
-                    answered = answered || !answer.text.empty();
+                    // An answer too long is left out: the row needs another.
+                    answered = answered || (!answer.text.empty() && answer.fits);
                 }
             }
             kept += fits && answered;

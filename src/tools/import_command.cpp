@@ -179,13 +179,17 @@ int importFile(const std::vector<std::string>& paths, const ImportOptions& optio
         return 2;  // the program's end says why, with the system's reason
     }
     const int refused = imported.refusedRows();
+    const int leftOut = imported.cellsLeftOut();
     err << "imported " << counted(imported.records.size(), "question") << " from "
         << table.string();
     if (paths.size() == 2) err << " into " << paths[1];
     err << (refused > 0 ? "; " + counted(static_cast<std::size_t>(refused), "row") + " refused"
                         : "")
+        << (leftOut > 0 ? "; " + counted(static_cast<std::size_t>(leftOut), "cell") + " left out"
+                        : "")
         << "\n";
-    return refused > 0 ? 1 : 0;
+    // 0: every row in; 1: some rows or cells left out, the source written all the same.
+    return refused > 0 || leftOut > 0 ? 1 : 0;
 }
 
 }  // namespace

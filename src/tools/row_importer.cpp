@@ -133,9 +133,12 @@ class RowImporter {
             note(column, "upper-cased: " + singleQuoted(toUtf8(before)) + " is now " +
                              singleQuoted(toUtf8(*answer)));
         if (answer->size() > kLongestAnswer) {
-            refuse(column, "the answer is " + std::to_string(answer->size()) +
-                               " characters; an answer holds 62 (two blanks must follow it in "
-                               "its 64-byte field for a typed answer to match)");
+            notes_.push_back({row_.number, static_cast<int>(column), false,
+                              "answer " + std::to_string(column - 1) + " is " +
+                                  std::to_string(answer->size()) +
+                                  " characters; an answer holds at most " +
+                                  std::to_string(kLongestAnswer) + ": left out",
+                              0, true});
             return "";
         }
         return *answer;
