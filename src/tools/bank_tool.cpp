@@ -63,6 +63,43 @@ std::optional<std::string> readText(const fs::path& path, std::ostream& err) {
     return std::move(read.text);
 }
 
+// Lines of a spreadsheet export: cells between commas, semicolons or tabs.
+bool looksLikeTable(std::string_view text) {
+    std::size_t lines = 0;
+    std::size_t tabled = 0;
+    for (std::size_t at = 0; at < text.size() && lines < 20;) {
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        const std::string_view line = text.substr(at, end - at);
+        at = end + 1;
+        if (line.find_first_not_of(" \r") == std::string_view::npos || line.starts_with('#'))
+            continue;
+        ++lines;
+        tabled += line.find_first_of(",;\t") != std::string_view::npos ? 1 : 0;
+    }
+    return lines > 0 && tabled * 2 > lines;
+}
+
+// The parser's errors as the author reads them. A spreadsheet given where
+// source belongs would fault on every line: after the first, one line says
+// what it is and which command reads it.
+void reportSourceErrors(const fs::path& path, std::string_view text,
+                        const std::vector<SourceError>& errors, std::vector<std::string>& lines) {
+    const bool table = errors.size() > 1 && looksLikeTable(text);
+    for (const SourceError& e : errors) {
+        lines.push_back(
+            format(path.string() + ":" + std::to_string(e.line), Severity::Error, e.message));
+        if (table) break;
+    }
+    if (!table) return;
+    lines.push_back(path.string() +
+                    ": this looks like a spreadsheet export (cells between commas, "
+                    "semicolons or tabs), not question source; " +
+                    std::to_string(errors.size() - 1) +
+                    " more lines give the same error. Make source of it with: lumavorn-bank "
+                    "import " +
+                    path.string() + " SOURCE");
+}
+
 std::optional<LoadedBank> loadSource(const fs::path& path, std::ostream& err) {
     const std::optional<std::string> text = readText(path, err);
     if (!text) return std::nullopt;
@@ -70,10 +107,7 @@ std::optional<LoadedBank> loadSource(const fs::path& path, std::ostream& err) {
     LoadedBank bank;
     bank.laidOutByTool = true;
     bank.reviewNotes = readReviewNotes(*text);
-    for (const SourceError& e : parsed.errors) {
-        bank.sourceErrors.push_back(
-            format(path.string() + ":" + std::to_string(e.line), Severity::Error, e.message));
-    }
+    reportSourceErrors(path, *text, parsed.errors, bank.sourceErrors);
     for (const SourceQuestion& q : parsed.questions) bank.records.push_back(q.record);
     const std::uint64_t bytes = bank.records.size() * kRecordBytes;
     bank.fileFindings = lintFileSizes({bytes, bytes, bytes});
@@ -513,6 +547,16 @@ constexpr std::array<Command, 7> kCommands = {{
      publish, kPublishCommandOptions, StrayOptions::Refused},
 }};
 
+constexpr std::string_view kImportOptionsHelp =
+    "import options (FILE or SOURCE '-': standard input or output):\n"
+    "  --csv, --tsv         read the table as CSV (commas or semicolons) or TSV (tabs)\n"
+    "  --separator C        cells are separated by the character C ('tab' for a tab)\n"
+    "  --header, --no-header\n"
+    "                       the first row names the columns, or is a question\n";
+constexpr std::string_view kAllOptionHelp =
+    "  --all                show every warning (otherwise the first 20 of each kind,\n"
+    "                       then how many more)\n";
+
 void usage(std::ostream& to) {
     to << "usage: lumavorn-bank COMMAND ...\n"
           "       lumavorn-bank --help | --version\n"
@@ -520,15 +564,9 @@ void usage(std::ostream& to) {
           "vorn1.dat, vorn2.dat and vorn3.dat of a folder, from a readable question source.\n"
           "commands:\n";
     for (const Command& command : kCommands) to << "  " << command.usage << "\n";
-    to << "import options (FILE or SOURCE '-': standard input or output):\n"
-          "  --csv, --tsv         read the table as CSV (commas or semicolons) or TSV (tabs)\n"
-          "  --separator C        cells are separated by the character C ('tab' for a tab)\n"
-          "  --header, --no-header\n"
-          "                       the first row names the columns, or is a question\n"
-          "check, build and publish option:\n"
-          "  --all                show every warning (otherwise the first 20 of each kind,\n"
-          "                       then how many more)\n"
-          "options:\n"
+    to << kImportOptionsHelp << "check, build and publish option:\n"
+       << kAllOptionHelp
+       << "options:\n"
           "  --help, -h           show this help and exit\n"
           "  --version            show the version and exit\n"
           "exit status: 0 ok, 1 errors found, a wrong answer, a refused row or a cell left out, 2 "
@@ -555,6 +593,13 @@ int runBankTool(const std::vector<std::string>& args, std::ostream& out, std::os
         if (!args.empty()) err << "lumavorn-bank: unknown command '" << args[0] << "'\n";
         usage(err);
         return kExitTrouble;
+    }
+    // "lumavorn-bank try --help": that command's usage.
+    if (args.size() == 2 && (args[1] == "--help" || args[1] == "-h")) {
+        out << "usage: lumavorn-bank " << command->usage << "\n";
+        if (command->name == "import") out << kImportOptionsHelp;
+        if (!command->options.empty() && command->name != "import") out << kAllOptionHelp;
+        return kExitOk;
     }
     Parsed parsed =
         parseArguments(Args(args.begin() + 1, args.end()), command->options, command->strays);

@@ -769,3 +769,43 @@ TEST(BankToolCheck, PublishTakesAllButNotAsTheValueOfAnOption) {
 
 }  // namespace
 }  // namespace lumavorn::banktool
+
+namespace lumavorn::banktool {
+namespace {
+
+// Each command's --help is that command's usage, on standard output.
+TEST(BankToolUsage, EachCommandsHelpIsItsUsage) {
+    for (const std::string command :
+         {"build", "check", "show", "try", "decompile", "import", "publish"}) {
+        for (const std::string help : {"--help", "-h"}) {
+            SCOPED_TRACE(command + " " + help);
+            const ToolRun result = run({command, help});
+            EXPECT_EQ(result.status, 0) << result.err;
+            EXPECT_THAT(result.out, ::testing::StartsWith("usage: lumavorn-bank " + command + " "));
+            EXPECT_EQ(result.err, "");
+        }
+    }
+    EXPECT_THAT(run({"import", "--help"}).out, HasSubstr("--separator C"));
+    EXPECT_THAT(run({"check", "--help"}).out, HasSubstr("--all"));
+}
+
+// A spreadsheet given to build faults on every line: one error, then what
+// the file looks like and the command that reads it.
+TEST(BankToolSource, ASpreadsheetGivenAsSourceIsNamedOnce) {
+    BankFolder folder;
+    std::string table = "Question,Answer\n";
+    for (int k = 1; k <= 30; ++k) table += "Question " + std::to_string(k) + "?,ANSWER\n";
+    folder.writeFile("quiz.csv", table);
+    const std::string path = (folder / "quiz.csv").string();
+    const ToolRun result = run({"build", path, folder.path().string()});
+    EXPECT_EQ(result.status, 1);
+    const std::string_view expected = "expected a 'Q:' or 'A:' line";
+    EXPECT_EQ(result.err.find(expected), result.err.rfind(expected)) << "said once";
+    EXPECT_THAT(result.err, HasSubstr(path + ":1: error: expected a 'Q:' or 'A:' line"));
+    EXPECT_THAT(result.err, HasSubstr("this looks like a spreadsheet export"));
+    EXPECT_THAT(result.err, HasSubstr("30 more lines give the same error"));
+    EXPECT_THAT(result.err, HasSubstr("lumavorn-bank import " + path + " SOURCE"));
+}
+
+}  // namespace
+}  // namespace lumavorn::banktool
