@@ -17,6 +17,7 @@ using ::lumavorn::testing::BankFolder;
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 using Cells = std::vector<std::string>;
 
 struct SplitCase {
@@ -547,7 +548,11 @@ TEST(ImportCommand, ExitStatusSourceAndReport) {
     const ToolRun good = tool({"import", dir + "good.csv", dir + "good.txt"});
     EXPECT_EQ(good.status, 0);
     EXPECT_EQ(good.out, "");
-    EXPECT_THAT(good.err, HasSubstr(dir + "good.csv: row 1, column 2: upper-cased"));
+    // Routine changes summed up in one line; --verbose lists each.
+    EXPECT_THAT(good.err, HasSubstr(dir + "good.csv: upper-cased 1 answer (--verbose lists them)"));
+    EXPECT_THAT(good.err, Not(HasSubstr("row 1, column 2: upper-cased")));
+    const ToolRun verbose = tool({"import", "--verbose", dir + "good.csv", dir + "good.txt"});
+    EXPECT_THAT(verbose.err, HasSubstr(dir + "good.csv: row 1, column 2: upper-cased"));
     EXPECT_THAT(good.err, HasSubstr("imported 1 question from"));
     EXPECT_EQ(folder.readFile("good.txt"), "# 1 question\n\nQ: Q1?\nA: YES\n");
 

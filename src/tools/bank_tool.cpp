@@ -552,7 +552,9 @@ constexpr std::string_view kImportOptionsHelp =
     "  --csv, --tsv         read the table as CSV (commas or semicolons) or TSV (tabs)\n"
     "  --separator C        cells are separated by the character C ('tab' for a tab)\n"
     "  --header, --no-header\n"
-    "                       the first row names the columns, or is a question\n";
+    "                       the first row names the columns, or is a question\n"
+    "  --verbose            list every routine change (upper-cased answers ...), not\n"
+    "                       only how many\n";
 constexpr std::string_view kAllOptionHelp =
     "  --all                show every warning (otherwise the first 20 of each kind,\n"
     "                       then how many more)\n";

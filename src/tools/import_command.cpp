@@ -1,5 +1,7 @@
 #include "tools/import_command.h"
 
+#include <array>
+
 #include <filesystem>
 #include <optional>
 
@@ -35,8 +37,8 @@ bool writeWhole(const fs::path& path, const std::string& text, std::ostream& err
 }
 
 constexpr std::string_view kImportUsage =
-    "usage: lumavorn-bank import [--csv|--tsv] [--separator C] [--header|--no-header] FILE "
-    "[SOURCE]\n";
+    "usage: lumavorn-bank import [--csv|--tsv] [--separator C] [--header|--no-header] "
+    "[--verbose] FILE [SOURCE]\n";
 
 // The character --separator names: itself, or "tab" ("\t") for a tab.
 std::optional<char> separatorNamed(const std::string& name) {
@@ -64,9 +66,11 @@ struct ImportRequest {
     std::optional<std::string> header;  // --header or --no-header
     std::optional<char> separator;
     std::vector<std::string> paths;  // FILE [SOURCE]
+    bool verbose = false;            // every routine change too
 };
 
 bool takeOption(const Argument& arg, ImportRequest& request, std::ostream& err) {
+    if (arg.is("--verbose")) return request.verbose = true;
     if (arg.is("--csv") || arg.is("--tsv")) return !conflicting(request.format, arg.spelled, err);
     if (arg.is("--header") || arg.is("--no-header"))
         return !conflicting(request.header, arg.spelled, err);
@@ -131,6 +135,51 @@ ImportOptions optionsOf(const ImportRequest& request) {
     return options;
 }
 
+// The changes every table has, which an author need not look at one by one.
+struct RoutineChange {
+    std::string_view startsWith;
+    std::string_view one;
+    std::string_view many;
+};
+constexpr std::array<RoutineChange, 3> kRoutineChanges = {{
+    {"upper-cased", "upper-cased 1 answer", "upper-cased {} answers"},
+    {"leading blanks removed", "removed the leading blanks of 1 cell",
+     "removed the leading blanks of {} cells"},
+    {"empty row skipped", "skipped 1 empty row", "skipped {} empty rows"},
+}};
+
+const RoutineChange* routine(const ImportNote& note) {
+    for (const RoutineChange& change : kRoutineChanges) {
+        if (note.message.starts_with(change.startsWith)) return &change;
+    }
+    return nullptr;
+}
+
+// First what concerns the whole file, then the routine changes summed up
+// (each one with --verbose), then everything the author should look at,
+// row by row.
+void reportNotes(const std::string& table, const Imported& imported, bool verbose,
+                 std::ostream& err) {
+    for (const std::string& note : imported.fileNotes) err << table << ": " << note << "\n";
+    std::array<std::size_t, kRoutineChanges.size()> counts{};
+    for (const ImportNote& note : imported.notes) {
+        const RoutineChange* change = routine(note);
+        if (change == nullptr) continue;
+        ++counts[static_cast<std::size_t>(change - kRoutineChanges.data())];
+        if (verbose) err << describeNote(table, note) << "\n";
+    }
+    for (std::size_t k = 0; k < counts.size() && !verbose; ++k) {
+        if (counts[k] == 0) continue;
+        std::string line(counts[k] == 1 ? kRoutineChanges[k].one : kRoutineChanges[k].many);
+        if (const std::size_t at = line.find("{}"); at != std::string::npos)
+            line.replace(at, 2, std::to_string(counts[k]));
+        err << table << ": " << line << " (--verbose lists them)\n";
+    }
+    for (const ImportNote& note : imported.notes) {
+        if (routine(note) == nullptr) err << describeNote(table, note) << "\n";
+    }
+}
+
 // What a table without a single question held, for its author.
 std::string whatWasFound(const Imported& imported) {
     int header = 0;
@@ -149,7 +198,7 @@ std::string whatWasFound(const Imported& imported) {
 }
 
 // Reads, converts and writes the table; the notes and the tally go to `err`.
-int importFile(const std::vector<std::string>& paths, const ImportOptions& options,
+int importFile(const std::vector<std::string>& paths, const ImportOptions& options, bool verbose,
                std::ostream& out, std::ostream& err) {
     const fs::path table = paths[0];
     if (const std::string why = outputOverInput(paths.size() == 2 ? paths[1] : "-", {table});
@@ -164,9 +213,7 @@ int importFile(const std::vector<std::string>& paths, const ImportOptions& optio
         err << table.string() << ": " << imported.error << "\n";
         return 2;
     }
-    for (const std::string& note : imported.fileNotes)
-        err << table.string() << ": " << note << "\n";
-    for (const ImportNote& note : imported.notes) err << describeNote(table.string(), note) << "\n";
+    reportNotes(table.string(), imported, verbose, err);
     if (imported.records.empty()) {
         err << table.string() << ": no question to import: " << whatWasFound(imported)
             << "\nnothing written\n";
@@ -201,7 +248,7 @@ int runImport(const std::vector<std::string>& args, std::ostream& out, std::ostr
 int runImport(const std::vector<Argument>& args, std::ostream& out, std::ostream& err) {
     const std::optional<ImportRequest> request = importRequestOf(args, err);
     if (!request) return 2;
-    return importFile(request->paths, optionsOf(*request), out, err);
+    return importFile(request->paths, optionsOf(*request), request->verbose, out, err);
 }
 
 }  // namespace lumavorn::banktool
