@@ -112,6 +112,16 @@ std::optional<int> spelled(std::string_view text) {
     return std::nullopt;
 }
 
+bool partOfNumber(std::string_view word) {
+    if (word == "AND" || word == "HUNDRED" || word == "THOUSAND" || word == "MILLION") return true;
+    for (std::string_view piece : {word.substr(0, word.find('-')), word}) {
+        if (std::find(kSmall.begin(), kSmall.end(), piece) != kSmall.end() ||
+            std::find(kTens.begin() + 2, kTens.end(), piece) != kTens.end())
+            return true;
+    }
+    return false;
+}
+
 // Digits, with or without commas between groups of three.
 std::optional<std::string> digitsOf(std::string_view word) {
     std::string digits;
@@ -140,8 +150,14 @@ std::optional<NumberAt> numberIn(const std::vector<std::string>& words) {
         if (auto digits = digitsOf(words[k])) return NumberAt{k, k + 1, *digits, true};
         for (std::size_t length : {2, 1}) {
             if (k + length > words.size()) continue;
-            if (auto n = spelled(joined(words, k, k + length)))
-                return NumberAt{k, k + length, std::to_string(*n), false};
+            const auto n = spelled(joined(words, k, k + length));
+            if (!n) continue;
+            // A number whose words go on ("NINETEEN SEVENTY-ONE", "FIVE
+            // HUNDRED AND TWELVE") is more than the words this knows.
+            if ((k > 0 && partOfNumber(words[k - 1])) ||
+                (k + length < words.size() && partOfNumber(words[k + length])))
+                return std::nullopt;
+            return NumberAt{k, k + length, std::to_string(*n), false};
         }
     }
     return std::nullopt;
@@ -177,6 +193,10 @@ std::string countedUnit(std::string_view question) {
     std::string unit;
     for (std::size_t k = at + 9; k < lower.size() && lower[k] >= 'a' && lower[k] <= 'z'; ++k)
         unit += static_cast<char>(lower[k] - 32);
+    // "How many of ...", "How many times ...": no thing a player names.
+    for (std::string_view none : {"OF", "THE", "A", "AN", "TIMES", "MORE", "OTHER"}) {
+        if (unit == none) return {};
+    }
     return unit;
 }
 
@@ -247,7 +267,11 @@ void addHyphenForms(std::string_view answer, std::vector<AnswerForm>& forms) {
     }
     if (!any) return;
     forms.push_back({blank, FormKind::Hyphen, "a blank for the hyphen"});
-    forms.push_back({together, FormKind::Hyphen, "without the hyphen"});
+    // Nobody writes TWENTYONE: number words keep their hyphen or a blank.
+    const std::vector<std::string> words = wordsOf(blank);
+    const bool numberWords = std::any_of(words.begin(), words.end(),
+                                         [](const std::string& w) { return partOfNumber(w); });
+    if (!numberWords) forms.push_back({together, FormKind::Hyphen, "without the hyphen"});
 }
 
 void addArticleForm(const std::vector<std::string>& words, std::vector<AnswerForm>& forms) {

@@ -43,6 +43,15 @@ TEST(AnswerForms, EachKindOfFairForm) {
         {"a spelling pair", "388 METRES", "How far?", {"388 METERS"}},
         {"a leading article", "THE LANTERN ROOM", "What?", {"LANTERN ROOM"}},
         {"nothing to offer", "IDRENNE", "Who?", {}},
+        {"a year in words keeps its hyphen or a blank",
+         "NINETEEN SEVENTY-ONE",
+         "When?",
+         {"NINETEEN SEVENTY ONE"}},
+        {"no unit where the question counts none", "391", "How many of them?", {}},
+        {"a number in words it cannot read whole is left alone",
+         "ONE HUNDRED AND FOUR",
+         "What?",
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

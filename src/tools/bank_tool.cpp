@@ -19,6 +19,7 @@
 #include "tools/bank_review.h"
 #include "tools/bank_source.h"
 #include "tools/command_line.h"
+#include "tools/forms_command.h"
 #include "tools/safe_files.h"
 
 namespace lumavorn::banktool {
@@ -527,7 +528,11 @@ struct Command {
     StrayOptions strays = StrayOptions::Positional;
 };
 
-constexpr std::array<Command, 7> kCommands = {{
+int formsOfAnswers(const Parsed& parsed, Streams io) {
+    return runForms(parsed, io.out, io.err);
+}
+
+constexpr std::array<Command, 8> kCommands = {{
     {"build", 1, 2, "build SOURCE [DIR]   make DIR/vorn1.dat..vorn3.dat from a question source",
      build, kReportOptions},
     {"check", 1, 1, "check PATH           check a bank folder or a question source", check,
@@ -541,6 +546,10 @@ constexpr std::array<Command, 7> kCommands = {{
     {"import", 1, 16,
      "import FILE [SOURCE] write questions from a spreadsheet table (CSV or TSV) as source",
      importQuestions, kImportOptions, StrayOptions::Refused},
+    {"forms", 1, 3,
+     "forms SOURCE [N]     list the forms players would type that the answers do not\n"
+     "                       accept yet; --write adds those that fit free slots",
+     formsOfAnswers, kFormsOptions, StrayOptions::Refused},
     {"publish", 1, 7,
      "publish PATH [-o FILE.html] [--title TEXT] [--page FILE]\n"
      "                       write one HTML file that plays the bank in a browser",

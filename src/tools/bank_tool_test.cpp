@@ -809,3 +809,58 @@ TEST(BankToolSource, ASpreadsheetGivenAsSourceIsNamedOnce) {
 
 }  // namespace
 }  // namespace lumavorn::banktool
+
+namespace lumavorn::banktool {
+namespace {
+
+const std::string kFormsSource =
+    "# a small quiz\n"
+    "Q: How many bells rang?\n"
+    "A: 9\n"
+    "\n"
+    "# reviewed: 2 the answer is a name\n"
+    "Q: What is the wing called?\n"
+    "A: SKITTER-WING\n"
+    "A: A\n"
+    "A: B\n"
+    "A: C\n";
+
+// forms lists what each answer would fairly be typed as and the question
+// does not accept, says which fit a free slot, and --write adds those after
+// the question's last answer, every other line kept.
+TEST(BankToolForms, ListsTheMissingFormsAndWritesThoseThatFit) {
+    BankFolder folder;
+    folder.writeFile("quiz.txt", kFormsSource);
+    const std::string path = (folder / "quiz.txt").string();
+    const ToolRun listed = run({"forms", path});
+    EXPECT_EQ(listed.status, 0) << listed.err;
+    EXPECT_THAT(listed.out, HasSubstr("question 1 (line 2): How many bells rang?"));
+    EXPECT_THAT(listed.out, HasSubstr("+ NINE  (in words; fits a free slot)"));
+    EXPECT_THAT(listed.out, HasSubstr("+ 9 BELLS  (with the unit the question asks for; fits"));
+    EXPECT_THAT(listed.out, HasSubstr("+ SKITTER WING  (a blank for the hyphen; no free slot)"));
+    EXPECT_THAT(listed.out, HasSubstr("5 forms not accepted yet, 3 of them in free slots"));
+    EXPECT_EQ(folder.readFile("quiz.txt"), kFormsSource) << "listing writes nothing";
+
+    EXPECT_EQ(run({"forms", path, "2"}).out.find("question 1"), std::string::npos);
+
+    const ToolRun written = run({"forms", "--write", path});
+    EXPECT_EQ(written.status, 0) << written.err;
+    EXPECT_EQ(folder.readFile("quiz.txt"),
+              "# a small quiz\n"
+              "Q: How many bells rang?\n"
+              "A: 9\n"
+              "A: NINE\n"
+              "A: 9 BELLS\n"
+              "A: NINE BELLS\n"
+              "\n"
+              "# reviewed: 2 the answer is a name\n"
+              "Q: What is the wing called?\n"
+              "A: SKITTER-WING\n"
+              "A: A\n"
+              "A: B\n"
+              "A: C\n");
+    EXPECT_THAT(run({"forms", path}).out, HasSubstr("2 forms not accepted yet, 0 of them"));
+}
+
+}  // namespace
+}  // namespace lumavorn::banktool
