@@ -300,6 +300,29 @@ std::string_view trimmedField(std::string_view field) {
 
 }  // namespace
 
+namespace {
+
+// The candidates without the answer itself, repeats, or forms too long for a field.
+std::vector<AnswerForm> distinctForms(std::string_view answer, std::vector<AnswerForm> candidates) {
+    std::vector<AnswerForm> forms;
+    for (AnswerForm& form : candidates) {
+        const bool repeated = form.text == answer ||
+                              std::any_of(forms.begin(), forms.end(),
+                                          [&](const AnswerForm& f) { return f.text == form.text; });
+        if (!repeated && !form.text.empty() && form.text.size() <= kLongestForm)
+            forms.push_back(std::move(form));
+    }
+    return forms;
+}
+
+}  // namespace
+
+std::vector<AnswerForm> accentForms(std::string_view answer) {
+    std::vector<AnswerForm> candidates;
+    addAccentForms(answer, candidates);
+    return distinctForms(answer, std::move(candidates));
+}
+
 std::vector<AnswerForm> fairForms(std::string_view answer, std::string_view question) {
     std::vector<AnswerForm> candidates;
     const std::vector<std::string> words = wordsOf(answer);
@@ -315,15 +338,7 @@ std::vector<AnswerForm> fairForms(std::string_view answer, std::string_view ques
     addSpellingForms(words, candidates);
     addHyphenForms(answer, candidates);
     addArticleForm(words, candidates);
-    std::vector<AnswerForm> forms;
-    for (AnswerForm& form : candidates) {
-        const bool repeated = form.text == answer ||
-                              std::any_of(forms.begin(), forms.end(),
-                                          [&](const AnswerForm& f) { return f.text == form.text; });
-        if (!repeated && !form.text.empty() && form.text.size() <= kLongestForm)
-            forms.push_back(std::move(form));
-    }
-    return forms;
+    return distinctForms(answer, std::move(candidates));
 }
 
 std::vector<MissingForm> missingForms(const QuestionRecord& record) {

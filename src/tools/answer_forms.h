@@ -28,6 +28,10 @@ struct AnswerForm {
 // answer itself.
 std::vector<AnswerForm> fairForms(std::string_view answer, std::string_view question);
 
+// Only the accent forms of an answer (the PC's other capitals or small
+// letters, and no accents), as fairForms gives them.
+std::vector<AnswerForm> accentForms(std::string_view answer);
+
 // The forms of a whole question that it does not accept yet, each once, in
 // the order of its answers and their forms.
 struct MissingForm {

@@ -24,6 +24,7 @@
 namespace lumavorn::banktool {
 
 using ::lumavorn::testing::BankFolder;
+using ::lumavorn::testing::namesIn;
 namespace {
 
 namespace fs = std::filesystem;
@@ -42,15 +43,6 @@ RenameCall failingAt(std::set<int> failing, int& calls) {
         }
         return ::rename(from, to);
     };
-}
-
-std::vector<std::string> namesIn(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 std::string checkOutput(const fs::path& folder) {

@@ -22,6 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using ::lumavorn::testing::BankFolder;
+using ::lumavorn::testing::namesIn;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
@@ -91,14 +92,6 @@ Quiz quizOf(const std::string& page) {
         at = quiz.json.find('"', end + 1);
     }
     return quiz;
-}
-
-std::vector<std::string> namesIn(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 class Publish : public ::testing::Test {

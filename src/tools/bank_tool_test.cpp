@@ -807,12 +807,6 @@ TEST(BankToolSource, ASpreadsheetGivenAsSourceIsNamedOnce) {
     EXPECT_THAT(result.err, HasSubstr("lumavorn-bank import " + path + " SOURCE"));
 }
 
-}  // namespace
-}  // namespace lumavorn::banktool
-
-namespace lumavorn::banktool {
-namespace {
-
 const std::string kFormsSource =
     "# a small quiz\n"
     "Q: How many bells rang?\n"

@@ -79,8 +79,8 @@ class RowImporter {
         for (std::size_t k = 0; k < kSlots; ++k) {
             const std::string answer(trimmed(record.answers[k], false, true));
             if (answer.empty()) continue;
-            for (const AnswerForm& form : fairForms(answer, record.questionText)) {
-                if (form.kind != FormKind::Accent || accepts(record, form.text)) continue;
+            for (const AnswerForm& form : accentForms(answer)) {
+                if (accepts(record, form.text)) continue;
                 const auto free = std::find_if(record.answers.begin(), record.answers.end(),
                                                [](const std::string& a) { return isBlank(a); });
                 const std::string described =

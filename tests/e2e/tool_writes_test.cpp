@@ -108,14 +108,6 @@ Outcome run(const Launch& launch) {
     return pid > 0 ? finish(pid, scratch / "stderr") : Outcome{};
 }
 
-std::vector<std::string> namesIn(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 const std::string kOldSource =
     "Q: Which way is up?\n"
     "A: NORTH\n";

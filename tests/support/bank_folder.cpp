@@ -1,5 +1,7 @@
 #include "support/bank_folder.h"
 
+#include <algorithm>
+
 #include <stdlib.h>
 
 #include <fstream>
@@ -115,6 +117,14 @@ void BankFolder::writeFile(std::string_view name, std::string_view bytes) const 
 std::string BankFolder::readFile(std::string_view name) const {
     std::ifstream in(path_ / name, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::string> namesIn(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 }  // namespace lumavorn::testing

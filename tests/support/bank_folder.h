@@ -40,6 +40,9 @@ std::vector<BankQuestion> soakQuestions();
 void writeBankFiles(const std::filesystem::path& folder,
                     const std::vector<BankQuestion>& questions);
 
+// The names in a folder, sorted: what a write left there.
+std::vector<std::string> namesIn(const std::filesystem::path& folder);
+
 class BankFolder {
   public:
     // An empty folder: the game creates the files it misses.
