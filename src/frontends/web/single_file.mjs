@@ -42,6 +42,8 @@ replaceOnce(/<title>[^<]*<\/title>/, () => `<title>${escapeHtml(title)}</title>`
 // The icon as a data URL; the manifest is the hosted page's only.
 replaceOnce(/href="lumavorn-window\.svg"/,
             () => `href="data:image/svg+xml;base64,${read("lumavorn-window.svg").toString("base64")}"`);
+replaceOnce(/href="lumavorn-180\.png"/,
+            () => `href="data:image/png;base64,${read("lumavorn-180.png").toString("base64")}"`);
 page = page.replace(/<link rel="manifest"[^>]*>\n?/, "");
 // The runtime and the modules are fetched only by a page that does not carry them.
 page = page.replace(/<link rel="preload" href="lumavorn\.js"[^>]*>\n?/, "");

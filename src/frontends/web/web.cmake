@@ -32,7 +32,7 @@ set_property(TARGET lumavorn-web APPEND PROPERTY LINK_DEPENDS
 
 # The page itself: one screen, its script as ES modules, its icon, and what
 # makes it work offline and installable (its manifest and service worker).
-set(page_modules start page_state canvas mirror sound keys touch_bar help_line bank games
+set(page_modules start page_state view canvas mirror sound keys touch_bar help_line bank games
     carried_quiz test_hooks)
 # index.html names every module to fetch them all at once, not import by import.
 set(preloads "")
@@ -70,11 +70,19 @@ set(constants ${CMAKE_BINARY_DIR}/modules/constants.js)
 add_custom_command(OUTPUT ${constants}
     COMMAND ${LUMAVORN_NODE} $<TARGET_FILE:lumavorn-page-constants> ${constants} ${shipped_bank}
     DEPENDS lumavorn-page-constants VERBATIM)
-add_custom_target(lumavorn-page-modules ALL DEPENDS ${constants})
+# The icons a phone installs the page with, drawn from the window's icon.
+set(page_icons lumavorn-192.png lumavorn-512.png lumavorn-maskable.png lumavorn-180.png)
+list(TRANSFORM page_icons PREPEND ${CMAKE_BINARY_DIR}/ OUTPUT_VARIABLE icon_files)
+add_custom_command(OUTPUT ${icon_files}
+    COMMAND ${LUMAVORN_NODE} ${CMAKE_CURRENT_SOURCE_DIR}/src/frontends/web/icons.mjs
+            ${CMAKE_CURRENT_SOURCE_DIR}/data/lumavorn-window.svg ${CMAKE_BINARY_DIR}
+    DEPENDS src/frontends/web/icons.mjs data/lumavorn-window.svg VERBATIM)
+
+add_custom_target(lumavorn-page-modules ALL DEPENDS ${constants} ${icon_files})
 
 # Every file a player's browser loads, for scripts/build-web to gather, hash
 # and hand the service worker (which keeps them all for offline play).
 list(TRANSFORM page_modules REPLACE "(.+)" "modules/\\1.js")
 string(REPLACE ";" "\n" served "index.html;${page_modules};modules/constants.js;lumavorn.js;\
-lumavorn.wasm;lumavorn.data;lumavorn-window.svg;lumavorn.webmanifest")
+lumavorn.wasm;lumavorn.data;lumavorn-window.svg;${page_icons};lumavorn.webmanifest")
 file(WRITE ${CMAKE_BINARY_DIR}/page-files.txt "${served}\n")

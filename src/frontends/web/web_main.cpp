@@ -147,6 +147,15 @@ EMSCRIPTEN_KEEPALIVE int lv_sound_playing() {
     return session->soundPlaying() ? 1 : 0;
 }
 
+// Where the latest screen shows its cursor, (row - 1) * 80 + column - 1, or
+// -1 while it is hidden: the page keeps that cell in view on a small screen.
+EMSCRIPTEN_KEEPALIVE int lv_cursor() {
+    const lumavorn::Screen& screen = session->latestScreen();
+    if (screen.cursorShape == lumavorn::CursorShape::Hidden) return -1;
+    const lumavorn::CellPlace at = lumavorn::shownCursorPlace(screen);
+    return (at.row - 1) * lumavorn::kColumns + at.column - 1;
+}
+
 // The latest screen's 25 rows as text (UTF-8), for the page's text mirror.
 EMSCRIPTEN_KEEPALIVE const char* lv_screen_text() {
     static std::string text;

@@ -3,6 +3,7 @@
 import { kPicture } from "./constants.js";
 import { placeMirror, updateMirror } from "./mirror.js";
 import { page, state } from "./page_state.js";
+import { followCursor, isEnlarged, pageRoom, placeBody, sizeView, touchLayout } from "./view.js";
 
 const canvas = document.getElementById("screen");
 const help = document.getElementById("help");
@@ -17,26 +18,55 @@ let drawPending = false;
 let blinkTimer = 0;
 let screenNew = false;
 
-// The largest scale that shows the whole picture and the lines below it:
-// a whole number of device pixels per picture pixel where that fills the
-// room (sharp), else the exact fit, smoothed, so nothing is ever cut off.
+const kReadableRow = 12;  // CSS pixels: a row a phone's player reads at a glance
+const kSmallestRow = 8;   // below it, a room the keyboard has shortened shows part of the screen
+
+// CSS pixels above and below the screen: a quiz's title, the help line and,
+// on a touch screen, the touch bar.
+function besideScreen(touch) {
+  const below = (help.offsetParent ? help.getBoundingClientRect().height + 8 : 0) +
+      (touch ? touchKeys.getBoundingClientRect().height + 10 : 0);
+  return heading.getBoundingClientRect().height + below;
+}
+
+// CSS pixels per picture pixel: the largest that shows the whole picture
+// and the lines beside it; on a touch screen, larger when enlarged, and
+// readable where the keyboard has left too little room (then the view shows
+// the part around the cursor).
+function screenScale(room, touch) {
+  const width = room.width - 8;
+  const fitWidth = width / kPicture.width;
+  const fit = () => Math.min(fitWidth, (room.height - besideScreen(touch) - 8) / kPicture.height);
+  placeBody(room, false);
+  let whole = fit();
+  const short = touch && whole * kPicture.cellHeight < kSmallestRow &&
+      fitWidth > whole * 1.15;
+  if (short) {
+    placeBody(room, true);
+    whole = fit();
+  }
+  const readable = Math.max(whole, Math.min(fitWidth, kReadableRow / kPicture.cellHeight));
+  const scale = touch && isEnlarged() ? Math.max(whole * 2, fitWidth) : short ? readable : whole;
+  return { scale, roomWidth: width, roomHeight: room.height - besideScreen(touch) - 8 };
+}
+
+// The picture at its scale: a whole number of device pixels per picture
+// pixel where that fills the room (sharp), else the exact size, smoothed;
+// nothing is cut off but in a view that follows the cursor.
 export function scaleCanvas() {
   const ratio = window.devicePixelRatio || 1;
-  const width = document.documentElement.clientWidth || window.innerWidth;
-  const height = document.documentElement.clientHeight || window.innerHeight;
-  const touch = document.body.classList.contains("touch");
-  const below = help.getBoundingClientRect().height + 8 +
-      (touch ? touchKeys.getBoundingClientRect().height + 10 : 0);
-  const above = heading.getBoundingClientRect().height;  // a quiz's title, where it has one
-  const room = Math.min((width - 8) * ratio / kPicture.width,
-                        (height - above - below - 8) * ratio / kPicture.height);
-  const whole = room >= 2 || (room >= 1 && !touch);
-  const scale = Math.max(whole ? Math.floor(room) : room, 0.05);
-  const cssWidth = kPicture.width * scale / ratio;
+  const touch = touchLayout();
+  const { scale, roomWidth, roomHeight } = screenScale(pageRoom(), touch);
+  const device = scale * ratio;
+  const whole = device >= 2 || (device >= 1 && !touch);
+  const pixel = Math.max(whole ? Math.floor(device) : device, 0.05) / ratio;
+  const cssWidth = kPicture.width * pixel;
+  const cssHeight = kPicture.height * pixel;
   canvas.style.width = `${cssWidth}px`;
-  canvas.style.height = `${kPicture.height * scale / ratio}px`;
+  canvas.style.height = `${cssHeight}px`;
   canvas.classList.toggle("smooth", !whole);
-  placeMirror(cssWidth / kPicture.width);
+  placeMirror(pixel);
+  sizeView(cssWidth, cssHeight, roomWidth, roomHeight);
 }
 
 function pictureData() {
@@ -63,6 +93,7 @@ function draw() {
   if (screenNew) {
     screenNew = false;
     updateMirror();
+    followCursor();
   }
   clearTimeout(blinkTimer);
   const wait = game._lv_until_blink(now);

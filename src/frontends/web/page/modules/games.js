@@ -2,7 +2,7 @@
 // click starts the next; another bank ends the game in progress quietly.
 import { requestDraw } from "./canvas.js";
 import { kGameEnds, kShippedBank } from "./constants.js";
-import { kHelpEnded, kHelpOwnBank, kHelpOwnFailed, kHelpPlaying, showHelp } from "./help_line.js";
+import { helpEnded, helpOwnBank, helpOwnFailed, helpPlaying, showHelp } from "./help_line.js";
 import { alertReport, clearAlert, screenRows, updateMirror } from "./mirror.js";
 import { page, state } from "./page_state.js";
 
@@ -37,9 +37,9 @@ function showEnd() {
   const refused = state.lastEnd === "fatal" || screenRows().some((row) => row.startsWith("Data file is empty"));
   if (refused && bankFolder === kOwnBank) {
     bankFolder = kShippedBank;
-    showHelp(kHelpOwnFailed, true);
+    showHelp(helpOwnFailed, true);
   } else {
-    showHelp(kHelpEnded);
+    showHelp(helpEnded);
   }
 }
 
@@ -49,7 +49,7 @@ export async function playGames() {
     state.phase = "playing";
     state.games += 1;
     clearAlert();
-    showHelp(bankFolder === kOwnBank ? kHelpOwnBank : kHelpPlaying);
+    showHelp(bankFolder === kOwnBank ? helpOwnBank : helpPlaying);
     const end = await page.game.ccall("lv_play", "number", ["string"], [bankFolder], { async: true });
     state.lastEnd = kGameEnds[end];
     requestDraw();

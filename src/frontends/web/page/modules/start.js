@@ -7,12 +7,13 @@ import { fetchBankData, listenForBanks } from "./bank.js";
 import { requestDraw, scaleCanvas, screenChanged } from "./canvas.js";
 import { carriedQuiz, carriesQuiz, useCarriedQuiz } from "./carried_quiz.js";
 import { listenForPlayAgain, playGames } from "./games.js";
-import { showHelp } from "./help_line.js";
+import { refreshHelp, showHelp } from "./help_line.js";
 import { focusKeys, listenToKeys } from "./keys.js";
 import { page, state } from "./page_state.js";
 import { audioState, openAudio, soundStarted } from "./sound.js";
 import { installTestHooks } from "./test_hooks.js";
-import { listenToTouch, showTouchKeys } from "./touch_bar.js";
+import { layOutForTouch, listenToTouch, showTouchKeys } from "./touch_bar.js";
+import { listenForDoubleTap } from "./view.js";
 
 const kFailures = {
   script: "The game's script could not be loaded",
@@ -85,8 +86,10 @@ async function start(runtime) {
   listenToTouch();
   listenForBanks();
   listenForPlayAgain();
-  window.addEventListener("resize", scaleCanvas);
+  listenForDoubleTap(refreshHelp);
+  window.addEventListener("resize", refreshHelp);
   window.visualViewport?.addEventListener("resize", scaleCanvas);
+  window.visualViewport?.addEventListener("scroll", scaleCanvas);
   focusKeys();
   requestDraw();
   playGames();
@@ -105,6 +108,7 @@ function offline() {
 }
 
 window.lumavornPage = { state, audioState, showTouchKeys };
+layOutForTouch();
 scaleCanvas();
 offline();
 if (!carriesQuiz()) fetchBankData().catch(() => {});  // at once, beside the game's script

@@ -46,6 +46,7 @@ export function installTestHooks() {
     screen: () => game.UTF8ToString(game._lv_test_screen()),
     reports: () => reports.slice(),
     mirror: mirrorText,
+    cursor: () => game._lv_cursor(),
     renderTheme,
   };
 }
