@@ -238,6 +238,13 @@ std::optional<KeyPress> browserKeyPress(std::string_view code, std::string_view 
     return press;
 }
 
+bool browserTextUntypable(std::string_view key, const HeldKeys& held) {
+    const HeldKeys pc = pcHeld(held);
+    if (held.meta || pc.ctrl || pc.alt) return false;
+    const std::optional<char32_t> typed = singleCharacter(key);
+    return typed && !isControl(*typed) && typedByte(*typed) < 0;
+}
+
 bool browserKeepsKey(std::string_view code, std::string_view key, const HeldKeys& held) {
     const std::optional<UsbUsage> usage = usageOfCode(code);
     if (held.meta) return true;

@@ -44,4 +44,10 @@ std::optional<KeyPress> browserKeyPress(std::string_view code, std::string_view 
 // character typed there is the game's.
 bool browserKeepsKey(std::string_view code, std::string_view key, const HeldKeys& held);
 
+// Whether the key's text is one character the PC cannot type: a letter code
+// page 437 lacks (€, Á), or one whose glyph shares its byte with a control
+// code (§, ¶). Not with Ctrl, Alt or the Command key held (those are keys,
+// not text). The page answers such a character with the bell.
+bool browserTextUntypable(std::string_view key, const HeldKeys& held);
+
 }  // namespace lumavorn

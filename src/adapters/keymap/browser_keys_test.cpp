@@ -263,5 +263,32 @@ TEST(BrowserCodesTest, OldFirefoxNamesOfTheWindowsKeys) {
     EXPECT_EQ(usageOfCode("keya"), std::nullopt);  // names are case-sensitive
 }
 
+// Text the PC cannot type gets the bell on the page; text it types, keys
+// without text and chords are not text the bell answers.
+TEST(BrowserTextUntypableTest, OnlyOneCharacterTheCodePageCannotType) {
+    struct Case {
+        const char* key;
+        HeldKeys held;
+        bool untypable;
+    };
+    const Case cases[] = {
+        {"\u00A7", kShift, true},         // § shares its byte with a control code
+        {"\u00B6", kAltGr, true},         // ¶ likewise, typed with AltGr
+        {"\u20AC", kWindowsAltGr, true},  // € is not in the code page
+        {"\u00C1", kCapsShift, true},     // Á neither
+        {"\u00E9", kNone, false},         // é is
+        {"a", kNone, false},
+        {"\u00A7", kCtrl, false},  // a chord, not text
+        {"\u20AC", kAlt, false},
+        {"\u20AC", HeldKeys{.meta = true}, false},
+        {"Enter", kNone, false},
+        {"Dead", kNone, false},
+        {"", kNone, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(browserTextUntypable(c.key, c.held), c.untypable) << c.key;
+    }
+}
+
 }  // namespace
 }  // namespace lumavorn

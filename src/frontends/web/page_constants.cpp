@@ -58,7 +58,8 @@ std::string moduleText(std::string_view shippedBank) {
            "// src/frontends/web/page_contract.h and the picture's size): do not edit.\n\n"
            "// The picture: 80 x 25 cells and the border around them, in pixels.\n"
         << picture() << "// The bits of the held keys and locks in a key's flags (lv_key).\n"
-        << frozenObject("kKeyFlags", page::kKeyFlagNames)
+        << frozenObject("kKeyFlags", page::kKeyFlagNames) << "// What lv_key answers.\n"
+        << frozenObject("kKeyAnswers", page::kKeyAnswerNames)
         << "// How a game ended, by lv_play's answer.\n"
         << gameEnds() << "// Each of a key's two names in the module's key buffer, with its NUL.\n"
         << "export const kKeyNameBytes = " << page::kKeyNameBytes << ";\n"

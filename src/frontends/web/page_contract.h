@@ -36,6 +36,19 @@ inline constexpr std::array<std::pair<std::string_view, KeyFlag>, 7> kKeyFlagNam
     {"meta", kMeta},
 }};
 
+// What lv_key answers: the key is the browser's, the game's, or the game's
+// with text the PC cannot type (the page rings the bell).
+enum KeyAnswer : int {
+    kKeyBrowsers = 0,
+    kKeyTaken = 1,
+    kKeyUntypable = 2,
+};
+inline constexpr std::array<std::pair<std::string_view, KeyAnswer>, 3> kKeyAnswerNames{{
+    {"browsers", kKeyBrowsers},
+    {"taken", kKeyTaken},
+    {"untypable", kKeyUntypable},
+}};
+
 // lv_play answers a game's end as its kind's number; the script names it.
 inline constexpr std::array<std::pair<GameEnd::Kind, std::string_view>, 4> kGameEndNames{{
     {GameEnd::Kind::Returned, "returned"},

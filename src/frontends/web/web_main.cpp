@@ -108,14 +108,19 @@ EMSCRIPTEN_KEEPALIVE char* lv_key_names() {
     return keyNames;
 }
 
-// A key went down. Returns 1 when the game takes it (the page keeps it from
-// the browser); a key the browser keeps (reload, new tab, developer tools)
-// is the browser's alone and never reaches the game.
+// A key went down. Answers kKeyTaken when the game takes it (the page keeps
+// it from the browser); a key the browser keeps (reload, new tab, developer
+// tools) is the browser's alone and never reaches the game (kKeyBrowsers).
+// Text the PC cannot type is answered kKeyUntypable, for the bell.
 EMSCRIPTEN_KEEPALIVE int lv_key(const char* code, const char* key, int flags) {
+    namespace page = lumavorn::page;
     const lumavorn::HeldKeys held = heldFrom(flags);
-    if (lumavorn::browserKeepsKey(code, key, held)) return 0;
+    const bool untypable = lumavorn::browserTextUntypable(key, held);
+    if (lumavorn::browserKeepsKey(code, key, held)) {
+        return untypable ? page::kKeyUntypable : page::kKeyBrowsers;
+    }
     if (auto press = lumavorn::browserKeyPress(code, key, held)) session->keyPressed(*press);
-    return 1;
+    return untypable ? page::kKeyUntypable : page::kKeyTaken;
 }
 
 // Draws what changed; returns {x, y, width, height} of the pixels drawn.

@@ -308,6 +308,23 @@ describe("a computer's keyboard and mouse", () => {
     await page.close();
   });
 
+  test("a character the PC cannot type rings the bell and types nothing", async () => {
+    const { page, problems } = await openGame(browser, server.url);
+    await toFirstAnswer(page);
+    await page.keyboard.type("a");
+    const client = await page.createCDPSession();
+    // § on a German keyboard (Shift+3), then € from a keyboard with no key for it.
+    await client.send("Input.dispatchKeyEvent", { type: "keyDown", key: "§", code: "Digit3", text: "§", modifiers: 8 });
+    await client.send("Input.dispatchKeyEvent", { type: "keyUp", key: "§", code: "Digit3", modifiers: 8 });
+    await client.send("Input.insertText", { text: "€" });
+    await page.waitForFunction(() => lumavornPage.state.bells === 2);
+    await page.keyboard.type("b");
+    await waitForRow(page, 8, ">> ab");
+    assert.equal(rowOf(await screenOf(page), 8).trimEnd(), ">> ab");
+    assert.deepEqual(problems, []);
+    await page.close();
+  });
+
   test("a screen reader hears the title once it stands, and not each typed key", async () => {
     const page = await browser.newPage();
     await page.setViewport({ width: 1600, height: 1000 });

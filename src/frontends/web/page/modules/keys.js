@@ -1,7 +1,8 @@
 // The keyboard: a hardware key's physical place and typed text with its held
 // keys and locks, an on-screen keyboard's or an input method's text, each
 // handed to the game. Keys the game does not take stay the browser's.
-import { kKeyFlags, kKeyNameBytes } from "./constants.js";
+import { ringBell } from "./bell.js";
+import { kKeyAnswers, kKeyFlags, kKeyNameBytes } from "./constants.js";
 import { page, state } from "./page_state.js";
 import { allowSound } from "./sound.js";
 
@@ -29,7 +30,9 @@ function sendKey(code, key, flags) {
   const names = game._lv_key_names();
   game.stringToUTF8(code, names, kKeyNameBytes);
   game.stringToUTF8(key, names + kKeyNameBytes, kKeyNameBytes);
-  const taken = game._lv_key(names, names + kKeyNameBytes, flags) !== 0;
+  const answer = game._lv_key(names, names + kKeyNameBytes, flags);
+  if (answer === kKeyAnswers.untypable) ringBell();
+  const taken = answer !== kKeyAnswers.browsers;
   if (taken) state.keysGiven += 1;
   if (taken && game.lvWake) game.lvWake();
   return taken;
