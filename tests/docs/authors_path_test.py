@@ -12,7 +12,9 @@ What is substituted: PATH is ROOT/usr/games followed by /usr/bin and /bin (so
 `lumavorn-bank` and `lumavorn` are the installed ones and no other), HOME is
 the temporary folder, and an absolute path under /usr/games or
 /usr/share/games/lumavorn in a command, should one name it, becomes the same
-path under ROOT. Nothing else in the commands is changed.
+path under ROOT. Nothing else in the commands is changed. The environment is
+only that, the UTF-8 locale, the title drawn unpaced (LUMAVORN_NO_PACING) and
+a sanitizer build's *SAN_OPTIONS.
 
 Usage: authors_path_test.py CMAKE BUILD_DIR
 """
@@ -200,6 +202,8 @@ def main():
         shutil.copy(os.path.join(HERE, "geography.csv"), work)
         env = {"PATH": f"{root}/usr/games:/usr/bin:/bin", "HOME": temporary,
                "LC_ALL": "C.UTF-8", "LUMAVORN_NO_PACING": "1"}
+        # A sanitizer build's programs keep the options the test run gives them.
+        env.update({k: v for k, v in os.environ.items() if k.endswith("SAN_OPTIONS")})
         page = os.path.join(root, "usr/share/games/lumavorn/web/lumavorn.html")
         for command in commands:
             mapped = re.sub(r"(?<![\w/])/usr/(games|share/games/lumavorn)\b", root + r"/usr/\1",
