@@ -124,6 +124,7 @@ def checkTry(result, work, env):
         fail(f"try: exit status {result.returncode}: {result.stdout.decode()}")
     # Every question, with every form a student types of its answer.
     numbers = {q: n for n, q in enumerate(questionsIn(os.path.join(work, "geography.txt")), 1)}
+    tried = 0
     for question, answer in sheet():
         if question not in numbers:
             fail(f"question not imported: {question}")
@@ -132,8 +133,10 @@ def checkTry(result, work, env):
             judged = subprocess.run(["lumavorn-bank", "try", "geography.txt",
                                      str(numbers[question]), typed],
                                     cwd=work, env=env, capture_output=True)
+            tried += 1
             if judged.returncode != 0:
                 fail(f"'{typed}' judged wrong for '{question}': {judged.stdout.decode()}")
+    print(f"  and {tried} answers as students type them, on {len(numbers)} questions")
 
 
 def checkBuild(result, work, env):
