@@ -1,6 +1,7 @@
 #include "tools/bank_import.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 #include "tools/header_row.h"
@@ -64,6 +65,33 @@ bool unlikeTheRows(const TableRow& first, const std::vector<TableRow>& rows) {
     return !asks(first) && others > 0 && asking * 2 > others;
 }
 
+// A question as the bank's check compares questions: letter case and runs of
+// blanks do not make it another.
+std::string sameQuestionKey(std::string_view text) {
+    std::string key;
+    for (char c : text) {
+        if (c == ' ' && (key.empty() || key.back() == ' ')) continue;
+        key.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c);
+    }
+    if (!key.empty() && key.back() == ' ') key.pop_back();
+    return key;
+}
+
+// A row that asks a question again (a row pasted twice, a sheet appended to
+// itself) would make a bank that no build accepts: it is refused, naming the
+// row that asked it first.
+void keepUnlessRepeated(QuestionRecord record, int row, std::map<std::string, int>& firstRows,
+                        Imported& result) {
+    const auto [first, isNew] = firstRows.emplace(sameQuestionKey(record.questionText), row);
+    if (!isNew) {
+        result.notes.push_back(
+            {row, 1, true,
+             "row refused: repeats the question of row " + std::to_string(first->second), 0});
+        return;
+    }
+    result.records.push_back(std::move(record));
+}
+
 }  // namespace
 
 Imported importTable(std::string_view bytes, const ImportOptions& options) {
@@ -92,6 +120,7 @@ Imported importTable(std::string_view bytes, const ImportOptions& options) {
         result.notes.push_back({e.row, e.column, true, std::move(message), e.swallowed});
     }
     LetterFolder folder;  // one for the table: its transliterators are costly to make
+    std::map<std::string, int> firstRows;  // each question's text, at the row that first asks it
     for (const TableRow& row : table.rows) {
         if (allBlank(row)) {
             result.notes.push_back({row.number, 0, false, "empty row skipped", 0});
@@ -114,7 +143,7 @@ Imported importTable(std::string_view bytes, const ImportOptions& options) {
                                     0});
         }
         if (auto record = importRow(row, separator, result.notes, folder))
-            result.records.push_back(std::move(*record));
+            keepUnlessRepeated(std::move(*record), row.number, firstRows, result);
     }
     std::stable_sort(result.notes.begin(), result.notes.end(),
                      [](const ImportNote& a, const ImportNote& b) {

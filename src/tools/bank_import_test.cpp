@@ -374,6 +374,27 @@ TEST(ImportRules, RefusedRowsLeaveTheOthersAndAreCounted) {
               0u);
 }
 
+// A question asked again, whatever its letter case and blanks, would make a
+// bank no build takes: the row is refused and names the row that asked it.
+TEST(ImportRules, ARepeatedQuestionIsRefusedNamingItsFirstRow) {
+    const Imported imported = importTable(
+        "Capital of Peru?,Lima\nWhat is two and two?,4\ncapital of  PERU?,LIMA\n"
+        "What is two and three?,5\nCapital of Peru?,Cuzco\n");
+    std::vector<std::string> questions;
+    for (const QuestionRecord& r : imported.records)
+        questions.push_back(questionLine(r.questionText));
+    EXPECT_EQ(questions, (std::vector<std::string>{"Capital of Peru?", "What is two and two?",
+                                                   "What is two and three?"}));
+    std::vector<std::string> said;
+    for (const ImportNote& n : imported.notes) {
+        if (n.refused) said.push_back(describeNote("q.csv", n));
+    }
+    EXPECT_EQ(said, (std::vector<std::string>{
+                        "q.csv: row 3, column 1: row refused: repeats the question of row 1",
+                        "q.csv: row 5, column 1: row refused: repeats the question of row 1"}));
+    EXPECT_EQ(imported.refusedRows(), 2);
+}
+
 // Generated tables in every encoding and separator: each row that is not
 // blank is either imported or counted as refused, and a row is kept exactly
 // when all it holds fits the bank.
@@ -456,7 +477,9 @@ TEST(ImportRules, EveryRowIsImportedOrCountedAsRefused) {
             ++rows;
             PoolCell question = questions[pick(questions.size())];
             while (!usable(question)) question = questions[pick(questions.size())];
-            text += question.text;
+            // Each row asks its own question: a repeated one is refused.
+            for (const char digit : std::to_string(r)) text += static_cast<char16_t>(digit);
+            text += u' ' + question.text;
             bool fits = question.fits;
             bool answered = false;
             const std::size_t answerCount = pick(6);

@@ -104,17 +104,30 @@ std::string bankName(const std::string& path) {
 
 PageLocations pageLocations() {
     PageLocations places;
-    places.installed = LUMAVORN_INSTALLED_PAGE;
+    std::error_code error;
+    const fs::path self = fs::canonical("/proc/self/exe", error);
+    places.installed = installedPage(error ? fs::path() : self);
 #ifdef LUMAVORN_BUILD_DIR
     // A tool run from its build folder has not been installed: it takes the
     // page its source tree's web build made.
-    std::error_code error;
-    const fs::path self = fs::canonical("/proc/self/exe", error);
     const fs::path buildDir = fs::canonical(LUMAVORN_BUILD_DIR, error);
     if (!error && !self.empty() && self.parent_path() == buildDir)
         places.buildTree = LUMAVORN_BUILD_PAGE;
 #endif
     return places;
+}
+
+fs::path installedPage(const fs::path& program) {
+    // An installation moved as a whole (a staging root, another prefix) keeps
+    // the page where it stands to the program; a lone copy of the program
+    // falls back on the place the build installed it to.
+    if (!program.empty()) {
+        const fs::path beside =
+            (program.parent_path() / LUMAVORN_PAGE_FROM_PROGRAM).lexically_normal();
+        std::error_code ec;
+        if (fs::exists(beside, ec)) return beside;
+    }
+    return LUMAVORN_INSTALLED_PAGE;
 }
 
 PublishRequest parsePublishArgs(const std::vector<std::string>& args) {

@@ -32,6 +32,11 @@ struct PageLocations {
 // source tree's build-web/lumavorn.html.
 PageLocations pageLocations();
 
+// The installed page for the program at `program`: the one that stands to it
+// as the install put them (games/ and share/games/lumavorn/web/ under one
+// prefix) when it exists, else the page at the prefix the build was made for.
+std::filesystem::path installedPage(const std::filesystem::path& program);
+
 struct PublishRequest {
     std::string path;                           // a bank folder or a question source
     std::string output;                         // "-" for standard output

@@ -359,5 +359,26 @@ TEST(PublishProgram, HelpListsItAndAFullStandardOutputFails) {
     EXPECT_EQ(told.find("standard output"), told.rfind("standard output")) << told;
 }
 
+// An installation staged or moved as a whole (DESTDIR, another prefix): the
+// tool takes the page that stands beside it as the install lays them out,
+// not one at the prefix it was built for.
+TEST(PublishProgram, AMovedInstallationTakesItsOwnPage) {
+    const char* buildDir = std::getenv("LUMAVORN_BUILD_DIR");
+    if (buildDir == nullptr) GTEST_SKIP() << "LUMAVORN_BUILD_DIR is not set";
+    BankFolder root;
+    fs::create_directories(root / "usr/games");
+    fs::create_directories(root / "usr/share/games/lumavorn/web");
+    fs::copy_file(fs::path(buildDir) / "lumavorn-bank", root / "usr/games/lumavorn-bank");
+    root.writeFile("usr/share/games/lumavorn/web/lumavorn.html", "<!-- staged -->" + kPage);
+    root.writeFile("quiz.txt", kSource);
+    const std::string command = (root / "usr/games/lumavorn-bank").string() + " publish '" +
+                                (root / "quiz.txt").string() + "' -o '" +
+                                (root / "out.html").string() + "' >/dev/null 2>&1";
+    const int raw = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), 0);
+    EXPECT_TRUE(root.readFile("out.html").starts_with("<!-- staged -->"));
+}
+
 }  // namespace
 }  // namespace lumavorn::banktool

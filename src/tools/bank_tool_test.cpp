@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -357,6 +358,26 @@ TEST(ShippedBank, IsBuiltFromItsSourceAndPassesTheCheck) {
     EXPECT_THAT(checked.out, ::testing::EndsWith(" 0 errors, 0 warnings\n")) << checked.out;
 }
 
+// The bank's own rule: a question names a person or a rank, never both
+// ("Warden Kasolu"); a quoted episode title may hold a rank as a word.
+TEST(ShippedBank, NoQuestionPairsARankWithAName) {
+    const fs::path source = fs::path(LUMAVORN_SOURCE_DIR) / "data" / "questions.txt";
+    if (!fs::exists(source)) GTEST_SKIP() << "no shipped bank source";
+    std::ifstream in(source, std::ios::binary);
+    const ParsedSource parsed = parseSource(
+        std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+    ASSERT_TRUE(parsed.errors.empty());
+    const std::regex quoted("\"[^\"]*\"");
+    const std::regex rankAndName(
+        "\\b(Cadet|Lamplighter|Reckoner|Warden|Tollmaster|Marshal|Bosun|Mender|Wickwright|"
+        "Steersman|Listener|Custodian) [A-Z][a-z]");
+    for (std::size_t i = 0; i < parsed.questions.size(); ++i) {
+        const std::string text = std::regex_replace(
+            questionLine(parsed.questions[i].record.questionText), quoted, "\"\"");
+        EXPECT_FALSE(std::regex_search(text, rankAndName)) << "question " << i + 1 << ": " << text;
+    }
+}
+
 // What players type, judged by the shipped bank as a fair quiz master
 // would: every fair form of the right answer, and near misses refused.
 // Questions are found by a piece of their text, so the order may change.
@@ -385,11 +406,11 @@ TEST(ShippedBank, JudgesPlayersAnswersFairly) {
     };
     const std::vector<Case> cases = {
         {"greeting is answered", "clear roads", true},
-        {"lowest rank", "a cadet", true},
-        {"lowest rank", "lamplighter", false},
-        {"Wickwright, her chief", "hobb", true},
-        {"Wickwright, her chief", "Tallowmere", true},
-        {"Wickwright, her chief", "corrow", false},
+        {"lowest rank of", "a cadet", true},
+        {"lowest rank of", "lamplighter", false},
+        {"name of the Luma Vorn's chief engineer", "hobb", true},
+        {"name of the Luma Vorn's chief engineer", "Tallowmere", true},
+        {"name of the Luma Vorn's chief engineer", "corrow", false},
         {"Luma Vorn\" mean", "first beacon", true},
         {"Luma Vorn\" mean", "the first lantern", true},
         {"Luma Vorn\" mean", "lantern", false},
@@ -421,24 +442,24 @@ TEST(ShippedBank, JudgesPlayersAnswersFairly) {
         {"Quell's rank", "first reckoner", true},
         {"Quell's rank", "warden", false},
         {"Quell's rank", "a first reckoner", true},
-        {"lies between Lamplighter", "a senior lamplighter", true},
+        {"lies just below Reckoner", "a senior lamplighter", true},
         {"day of the week was the first", "on Tuesdays", true},
         {"crew complement", "212 crew", true},
         {"How old is Pell", "19 years", true},
         {"How old is Pell", "19 years old", true},
         {"How old is Pell", "18", false},
-        {"How old is the Luma Vorn's Wickwright", "311 years old", true},
-        {"instrument does Warden Kasolu play", "a hurdy-gurdy", true},
-        {"instrument does Warden Kasolu play", "the hurdy-gurdy", true},
-        {"instrument does Warden Kasolu play", "hurdy gurdy", true},
-        {"instrument does Warden Kasolu play", "lute", false},
+        {"How old is the Luma Vorn's chief engineer", "311 years old", true},
+        {"instrument does Kasolu play", "a hurdy-gurdy", true},
+        {"instrument does Kasolu play", "the hurdy-gurdy", true},
+        {"instrument does Kasolu play", "hurdy gurdy", true},
+        {"instrument does Kasolu play", "lute", false},
         {"subtitle of the fourth", "Luma Vorn IV: Homeward Light", true},
         {"subtitle of the second", "tollmasters gambit", true},
         {"subtitle of the second", "Luma Vorn II: The Tollmaster's Gambit", true},
         {"Luma Vorn launched", "597 AK", true},
         {"Luma Vorn launched", "597ak", true},
         {"Luma Vorn launched", "579", false},
-        {"How long is the Luma Vorn", "388m", true},
+        {"How long is the Luma Vorn", "388 meters", true},
         {"How long is the Luma Vorn", "388 m", true},
         {"How long is the Luma Vorn", "388 metres", true},
         {"How long is the Luma Vorn", "338", false},
@@ -460,12 +481,20 @@ TEST(ShippedBank, JudgesPlayersAnswersFairly) {
         {"shortest Luma Vorn film", "104 min", true},
         {"shortest Luma Vorn film", "111", false},
         {"running time of the fourth", "126 min", true},
-        {"How tall is Maro", "2.3m", true},
+        {"How tall is Maro", "2.3 meters", true},
         {"How tall is Maro", "2.3 m", true},
         {"in metres, was the series' miniature", "2.4 metres", true},
+        {"in metres, was the series' miniature", "2.4 meters", true},
+        {"small flier", "skitter wing", true},
+        {"small flier", "Skitter-wing", true},
+        {"duelling staff", "hook staff", true},
+        {"abandon ship", "9 bells", true},
+        {"charts show", "1,144 beacons", true},
+        {"charts show", "1,144", true},
+        {"decks does", "fourteen decks", true},
         {"toy playset that revived Luma Vorn sell", "1.2 million units", true},
         {"right armrest", "compass lamp", true},
-        {"Which actress played Warden Kasolu", "margit", false},
+        {"Which actress played Kasolu?", "margit", false},
         {"paint?", "two hours", true},
         {"archival mind's voice cast", "2 days", true},
         {"archival mind's voice cast", "II", false},
@@ -483,15 +512,16 @@ TEST(ShippedBank, JudgesPlayersAnswersFairly) {
         {"sung as an old lullaby", "a song for quor", true},
         {"bargain for a truce", "marrow throne", true},
         {"accuse Kasolu of sacrilege", "the chantry", true},
-        {"dig up a cinder", "cinder glass", true},
-        {"claiming to be Kasolu's daughter", "the lamplighters daughter", true},
+        {"dig up a shard of fuel", "cinder glass", true},
+        {"dig up a shard of fuel", "cinderglass", true},
+        {"claims to be Kasolu's child", "the lamplighters daughter", true},
         {"before she joined the Service", "a field surgeon", true},
         {"before she joined the Service", "surgeon", true},
         {"before she joined the Service", "a nurse", false},
-        {"played the head of the Lamplight", "ashby", true},
-        {"played the head of the Lamplight", "reginald", false},
+        {"played the head of the Service", "ashby", true},
+        {"played the head of the Service", "reginald", false},
         {"Fen's ears made of", "foam", true},
-        {"a cinder, is a shard", "a dead star", true},
+        {"power plant is a shard", "a dead star", true},
         {"both the first and the second", "june", true},
         {"where no beacon is known", "stillness between lights", true},
     };
