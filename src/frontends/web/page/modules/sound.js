@@ -110,7 +110,7 @@ export async function soundStarted() {
   if (allowed && (stopping || audio.state !== "running")) {
     pumpTimer = -1;  // starting
     await stopping;
-    await audio.resume();
+    await audio.resume().catch(() => {});  // still suspended: the unheard clock keeps time
   }
   unheardAt = performance.now();
   pump();
