@@ -71,6 +71,11 @@ function terminalGame(binary, bankFolder) {
   tmux("new-session", "-d", "-s", session, "-x", "80", "-y", "25", "-c", bankFolder,
        `LC_ALL=C.UTF-8 exec ${binary}`);
   const pid = Number(tmux("list-panes", "-t", session, "-F", "#{pane_pid}").trim());
+  process.on("exit", () => {
+    try {
+      tmux("kill-session", "-t", session);
+    } catch {}  // already ended
+  });
   const onCpu = () => readdirSync(`/proc/${pid}/task`).reduce((sum, task) => {
     try {
       return sum + Number(readFileSync(`/proc/${pid}/task/${task}/schedstat`, "utf8").split(" ")[0]);
@@ -92,7 +97,6 @@ function terminalGame(binary, bankFolder) {
       await new Promise((resolve) => setTimeout(resolve, kCpuWindowMs));
       return `${((onCpu() - before) / 1e6 / (performance.now() - at) * 100).toFixed(3)} %`;
     },
-    close: () => tmux("kill-session", "-t", session),
   };
 }
 
@@ -152,6 +156,7 @@ try {
   // "Press enter to continue": the credits screen follows, with the theme.
   await game.evaluate(() => { lumavornPage.state.heard = []; });
   await game.keyboard.press("Enter");
+  terminal?.keys("Enter");  // the terminal game's theme too, at the same time
   await waitForRow(game, 1, "a game created by");
   // Enough of the theme for its first notes.
   await new Promise((resolve) => setTimeout(resolve, 15_000));
@@ -160,7 +165,11 @@ try {
     lumavornPage.state.heard = null;
     return segments.map((s) => ({ at: s.at, samples: Array.from(s.samples) }));
   });
-  const sampleRate = await game.evaluate(() => new AudioContext().sampleRate);
+  const sampleRate = await game.evaluate(() => {
+    const context = new AudioContext();  // closed at once: a running one costs the renderer
+    context.close();
+    return context.sampleRate;
+  });
   const t0 = heard[0].at;
   const lastSegment = heard[heard.length - 1];
   const timeline = new Float32Array(Math.ceil((lastSegment.at - t0) * sampleRate) + lastSegment.samples.length);
@@ -180,7 +189,6 @@ try {
 
 // The credits once the theme has played out; the instructions question with
 // the sound on and, after F3, off; the first question's answer, sound off.
-terminal?.keys("Enter");
 await terminal?.waitFor("a game created by");
 await measureAt("the credits' \"Press enter to continue\" (a typed line; sound on, the theme over)",
                 game, terminal);
@@ -195,9 +203,8 @@ await measureAt("the instructions question after F3 (a single key; sound off)", 
 await game.keyboard.type("n");
 terminal?.keys("n");
 await waitForRow(game, 8, ">> ");
-await terminal?.waitFor(">> ");
+await terminal?.waitFor(">>");  // the pane's lines come without their trailing blanks
 await measureAt("the first question's answer (a typed line; sound off)", game, terminal);
-terminal?.close();
 if (cpuRows.length) {
   console.log("\n| wait | renderer | GPU process | all of Chromium | terminal game |\n|---|---|---|---|---|");
   for (const r of cpuRows) console.log(`| ${r.wait} | ${r.renderer} | ${r.gpu} | ${r.all} | ${r.term} |`);
