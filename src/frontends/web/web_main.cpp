@@ -21,8 +21,9 @@
 using lumavorn::WebSession;
 using std::chrono::milliseconds;
 
-// Gives way to the browser until the time is up or the page wakes the flow
-// (Module.lvWake, called after each key). The flow resumes from here.
+// Gives way to the browser until the time is up (never, for a negative
+// time: a key wait) or the page wakes the flow (Module.lvWake, called after
+// each key). The flow resumes from here.
 // (Plain functions and == only: the C preprocessor splits => and ===.)
 EM_ASYNC_JS(void, pageSleep, (int ms), {
     await new Promise(function(resolve) {
@@ -32,7 +33,7 @@ EM_ASYNC_JS(void, pageSleep, (int ms), {
             if (Module.lvWake == done) Module.lvWake = null;
             resolve();
         }
-        timer = setTimeout(done, ms);
+        if (ms >= 0) timer = setTimeout(done, ms);
         Module.lvWake = done;
     });
 });

@@ -37,9 +37,10 @@ class WebSession {
   public:
     using Sleep = std::function<void(std::chrono::milliseconds)>;
 
-    // sleep gives way to the browser for at most the time asked, or until the
-    // page wakes the flow; presented tells the page a new screen is waiting
-    // to be drawn; the audio output runs at sampleRate.
+    // sleep gives way to the browser for at most the time asked (with no limit
+    // for Keyboard::kUntilWoken, a key wait), or until the page wakes the
+    // flow; presented tells the page a new screen is waiting to be drawn; the
+    // audio output runs at sampleRate.
     WebSession(const GlyphFont& font, std::uint32_t sampleRate, Sleep sleep,
                std::function<void()> presented);
     ~WebSession();

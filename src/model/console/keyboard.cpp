@@ -287,6 +287,14 @@ void Keyboard::waitForActivity(std::uint64_t seen, std::chrono::milliseconds tim
     changed_.wait_for(lock, timeout, [&] { return serial_ != seen; });
 }
 
+void Keyboard::awaitActivity(std::uint64_t seen, std::chrono::milliseconds pass) {
+    if (!sleeper_) {
+        waitForActivity(seen, pass);
+    } else if (activity() == seen) {
+        sleeper_(kUntilWoken);  // the caller looks again and waits again if need be
+    }
+}
+
 void Keyboard::sleepUntilActivity(std::uint64_t seen, std::chrono::milliseconds timeout) {
     const auto deadline = sleeperClock_() + timeout;
     while (activity() == seen) {

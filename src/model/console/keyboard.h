@@ -76,13 +76,20 @@ class Keyboard {
     std::uint64_t activity() const;
     // Returns when activity() differs from seen, or after the timeout.
     void waitForActivity(std::uint64_t seen, std::chrono::milliseconds timeout);
+    // The same for a wait that only activity ends (a key wait): a flow on its
+    // own thread looks again every pass; one with a sleeper sleeps until its
+    // front end wakes it (kUntilWoken), so that front end does nothing meanwhile.
+    void awaitActivity(std::uint64_t seen, std::chrono::milliseconds pass);
 
     // Where the flow cannot block on a condition (one thread, as in a browser,
     // where the keys arrive only while the flow has yielded): waits are handed
-    // to sleep, which gives way for at most the time asked, or less when its
-    // front end wakes it; the serial is checked after each. The time left is
-    // read from now (the front end's steady clock). Set before the game starts.
+    // to sleep, which gives way for at most the time asked (kUntilWoken: no
+    // limit), or less when its front end wakes it; the serial is checked after
+    // each. The front end wakes it after every event it hands the keyboard. The
+    // time left is read from now (the front end's steady clock). Set before the
+    // game starts.
     using Sleeper = std::function<void(std::chrono::milliseconds)>;
+    static constexpr std::chrono::milliseconds kUntilWoken{-1};
     using SteadyClock = std::function<std::chrono::steady_clock::time_point()>;
     void setSleeper(Sleeper sleep, SteadyClock now = std::chrono::steady_clock::now) {
         sleeper_ = std::move(sleep);

@@ -154,7 +154,7 @@ KeyPress LineEditor::nextKey() {
             case Keyboard::Next::Failed:
                 raiseFatal(messages::DeviceIoError, site::EntryInputFailed);
             case Keyboard::Next::Empty:
-                keyboard.waitForActivity(seen, kWaitPass);
+                keyboard.awaitActivity(seen, kWaitPass);
                 break;
         }
     }

@@ -79,7 +79,7 @@ std::string TextConsole::pollKey() {
 
 void TextConsole::waitForKeyboard() {
     const std::uint64_t seen = keyboard_.activity();
-    if (!keyboard_.hasNews()) keyboard_.waitForActivity(seen, kKeyboardWaitPass);
+    if (!keyboard_.hasNews()) keyboard_.awaitActivity(seen, kKeyboardWaitPass);
 }
 
 }  // namespace lumavorn

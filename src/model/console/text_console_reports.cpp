@@ -116,7 +116,7 @@ void TextConsole::waitForAnyKey() {
     for (;;) {
         const std::uint64_t seen = keyboard_.activity();
         if (keyboard_.takeKey(key) != Keyboard::Next::Empty) return;
-        keyboard_.waitForActivity(seen, kKeyWaitPass);
+        keyboard_.awaitActivity(seen, kKeyWaitPass);
     }
 }
 

@@ -272,6 +272,39 @@ INSTANTIATE_TEST_SUITE_P(Switch, EmulatedPcPacing,
                          ::testing::Values(PacingCase{true, milliseconds(3900), milliseconds(4100)},
                                            PacingCase{false, milliseconds(0), milliseconds(0)}));
 
+// ---- key waits ----
+
+// On one thread a key wait sleeps until the front end wakes it with a key:
+// no passes that wake the flow only to look again.
+struct KeyWaitCase {
+    const char* wait;
+    std::deque<FakeFrontEnd::Cue> script;
+    int row;
+    std::string_view text;
+};
+void PrintTo(const KeyWaitCase& c, std::ostream* out) {
+    *out << c.wait;
+}
+
+class EmulatedPcKeyWait : public ::testing::TestWithParam<KeyWaitCase> {};
+
+TEST_P(EmulatedPcKeyWait, SleepsUntilWokenByAKey) {
+    PcRig rig;
+    std::vector<milliseconds> asked;
+    rig.front.closeWhen = [&](const FakeFrontEnd& front) {
+        if (!front.script.empty() || !front.shows(GetParam().row, GetParam().text)) return false;
+        asked.push_back(front.sleeps.back());
+        return asked.size() == 3;
+    };
+    rig.play(GetParam().script);
+    EXPECT_EQ(asked, std::vector<milliseconds>(3, Keyboard::kUntilWoken));
+}
+
+INSTANTIATE_TEST_SUITE_P(Waits, EmulatedPcKeyWait,
+                         ::testing::Values(KeyWaitCase{"a single key", {}, 18, kSoundQuestion},
+                                           KeyWaitCase{"a typed line", toFirstQuestion("n"), 8,
+                                                       ">>"}));
+
 // ---- the game assembled ----
 
 TEST(EmulatedPcGame, PlaysAWholeGameWithTheKeysTypedOnItsKeyboard) {

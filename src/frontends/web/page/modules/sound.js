@@ -15,6 +15,7 @@ let pumpTimer = 0;
 let nextTime = 0;      // where the next buffer starts on the output's clock
 let unheardAt = 0;     // the clock of the unheard rendering
 let stopping = null;   // the output being suspended
+let draining = false;  // nothing more to play: waiting for the queue's end
 
 // The output, stopped until the game has a sound to play; its sample rate.
 export function openAudio() {
@@ -63,41 +64,55 @@ function renderUnheard() {
 
 function pump() {
   pumpTimer = 0;
+  const playing = page.game._lv_sound_playing();
   if (allowed && audio.state === "running") {
+    // Nothing more to play: what is queued sounds out, then the output stops.
+    if (!playing) return drainThenStop();
     queueAhead();
-    if (!page.game._lv_sound_playing() && audio.currentTime >= nextTime - kAhead + kPumpMs / 1000) {
-      // Nothing more to play: stop once what is queued has sounded.
-      const left = Math.max(0, (nextTime - audio.currentTime) * 1000);
-      pumpTimer = setTimeout(stopOutput, left + 20);
-      return;
-    }
   } else {
     renderUnheard();
-    if (!page.game._lv_sound_playing()) return;
+    if (!playing) return;
   }
   pumpTimer = setTimeout(pump, kPumpMs);
 }
 
-function stopOutput() {
-  pumpTimer = 0;
-  if (page.game._lv_sound_playing()) {
-    pump();
-    return;
-  }
-  if (audio.state === "running") stopping = audio.suspend().finally(() => { stopping = null; });
+function drainThenStop() {
+  const left = Math.max(0, (nextTime - audio.currentTime) * 1000);
+  draining = true;
+  pumpTimer = setTimeout(() => {
+    pumpTimer = 0;
+    draining = false;
+    suspendOutput();
+  }, left + 20);
+}
+
+function suspendOutput() {
+  if (audio.state !== "running" || stopping) return;
+  stopping = audio.suspend().finally(() => { stopping = null; });
+}
+
+// Whether the pump or the wait for the queue's end is pending (the tests'
+// sign that the page has come to rest).
+export function pumpPending() {
+  return pumpTimer !== 0;
 }
 
 // The game started a sound: start the output (or the unheard clock).
 export async function soundStarted() {
   state.soundStarts += 1;
+  if (draining) {
+    // A sound before the queue ran out: it follows on at nextTime.
+    clearTimeout(pumpTimer);
+    pumpTimer = 0;
+    draining = false;
+  }
   if (pumpTimer) return;
-  if (allowed && audio.state !== "running") {
+  if (allowed && (stopping || audio.state !== "running")) {
     pumpTimer = -1;  // starting
     await stopping;
-    await audio.resume();
+    await audio.resume().catch(() => {});  // still suspended: the unheard clock keeps time
   }
   unheardAt = performance.now();
-  clearTimeout(pumpTimer);
   pump();
 }
 
@@ -107,6 +122,6 @@ export function allowSound() {
   audio.resume().then(() => {
     allowed = true;
     state.soundAllowed = true;
-    if (!pumpTimer && !page.game?._lv_sound_playing()) audio.suspend();
+    if (!pumpTimer && !page.game?._lv_sound_playing()) suspendOutput();
   }, () => {});
 }

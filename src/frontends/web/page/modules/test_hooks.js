@@ -4,7 +4,7 @@
 import { screenChanged } from "./canvas.js";
 import { mirrorText } from "./mirror.js";
 import { page } from "./page_state.js";
-import { kPumpMs } from "./sound.js";
+import { kPumpMs, pumpPending } from "./sound.js";
 
 // Renders the theme's first notes as the page feeds its output: in buffers
 // of the pump's sizes, one after another; resolves to the samples.
@@ -25,6 +25,42 @@ async function renderTheme(rate, notes, frames) {
   }
   const rendered = await offline.startRendering();
   return { samples: Array.from(rendered.getChannelData(0)), block: 1 };
+}
+
+// Calls of the module's export name pass through watch(result). The
+// runtime's first call puts the export itself in its place, which is kept
+// behind the watching one.
+function watchExport(game, name, watch) {
+  let exported = game[name];
+  const watching = (...args) => {
+    const result = exported(...args);
+    watch(result);
+    return result;
+  };
+  Object.defineProperty(game, name, { get: () => watching, set: (f) => { exported = f; } });
+}
+
+// What the page does while it should be at rest: the sound it renders, the
+// pictures it draws (with the rectangles drawn) and the game flow's sleeps
+// (each one a wake of the flow), counted from the last reset.
+function watchWork(game) {
+  const work = { audio: 0, draws: [], sleeps: 0 };
+  watchExport(game, "_lv_audio", () => { work.audio += 1; });
+  watchExport(game, "_lv_draw", (at) => {
+    work.draws.push(Array.from(game.HEAP32.subarray(at >> 2, (at >> 2) + 4)));
+  });
+  let wake = null;
+  Object.defineProperty(game, "lvWake", {
+    get: () => wake,
+    set: (value) => {
+      if (value) work.sleeps += 1;
+      wake = value;
+    },
+  });
+  return {
+    work: () => structuredClone(work),
+    resetWork: () => Object.assign(work, { audio: 0, draws: [], sleeps: 0 }),
+  };
 }
 
 export function installTestHooks() {
@@ -48,5 +84,7 @@ export function installTestHooks() {
     mirror: mirrorText,
     cursor: () => game._lv_cursor(),
     renderTheme,
+    soundPumping: pumpPending,
+    ...watchWork(game),
   };
 }
