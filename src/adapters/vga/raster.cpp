@@ -110,6 +110,11 @@ std::chrono::milliseconds untilBlinkChange(std::chrono::milliseconds sinceStart)
     return startOfFrame(next) - sinceStart;
 }
 
+std::chrono::milliseconds shownPhaseStart(std::chrono::milliseconds sinceStart) {
+    constexpr std::int64_t kCycle = 2 * kTextFrames;
+    return startOfFrame(frameAt(sinceStart) / kCycle * kCycle);
+}
+
 bool screenBlinks(const Screen& screen) {
     if (screen.cursorShape != CursorShape::Hidden) return true;
     return std::any_of(screen.cells.begin(), screen.cells.end(),

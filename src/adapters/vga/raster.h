@@ -51,6 +51,10 @@ struct BlinkPhase {
 BlinkPhase blinkPhaseAt(std::chrono::milliseconds sinceStart);
 // How long from then until either of them next changes.
 std::chrono::milliseconds untilBlinkChange(std::chrono::milliseconds sinceStart);
+// The start of the blink cycle under way then: the last time at or before it
+// at which blinking text and the cursor are both shown (where a picture
+// that stops blinking rests).
+std::chrono::milliseconds shownPhaseStart(std::chrono::milliseconds sinceStart);
 // Whether anything on the screen changes with the phase.
 bool screenBlinks(const Screen& screen);
 

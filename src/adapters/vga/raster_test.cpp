@@ -267,6 +267,17 @@ TEST(BlinkTimingTest, TheNextChangeIsExactlyWhenThePhaseChanges) {
     }
 }
 
+TEST(BlinkTimingTest, TheShownPhaseStartsTheCycleUnderWay) {
+    // Cycles of 32 frames: 0, 456.6 ms, 913.1 ms ...
+    const std::pair<int, int> cases[] = {{0, 0},     {1, 0},     {456, 0},     {457, 457},
+                                         {912, 457}, {914, 914}, {10000, 9589}};
+    for (const auto& [ms, start] : cases) {
+        const milliseconds shown = shownPhaseStart(milliseconds(ms));
+        EXPECT_EQ(shown.count(), start) << ms;
+        EXPECT_EQ(blinkPhaseAt(shown), (BlinkPhase{true, true})) << ms;
+    }
+}
+
 TEST(BlinkTimingTest, OnlyBlinkingCellsAndAVisibleCursorNeedRedraws) {
     Screen screen = blankScreen();
     EXPECT_FALSE(screenBlinks(screen));

@@ -13,6 +13,7 @@
 
 #include "keymap/browser_keys.h"
 #include "platform/local_time.h"
+#include "vga/raster.h"
 #include "web/page_contract.h"
 #include "web/page_session.h"
 #include "web/vga_font.h"
@@ -142,6 +143,13 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* lv_pixels() {
 EMSCRIPTEN_KEEPALIVE int lv_until_blink(double sinceStartMs) {
     const auto wait = session->untilBlink(milliseconds(static_cast<long long>(sinceStartMs)));
     return wait ? static_cast<int>(wait->count()) : -1;
+}
+
+// The start of the blink cycle under way then, when blinking text and the
+// cursor are both shown: where the page lets a picture at rest stand still.
+EMSCRIPTEN_KEEPALIVE double lv_shown_phase(double sinceStartMs) {
+    const auto since = milliseconds(static_cast<long long>(sinceStartMs));
+    return static_cast<double>(lumavorn::shownPhaseStart(since).count());
 }
 
 EMSCRIPTEN_KEEPALIVE const float* lv_audio(int frames) {
