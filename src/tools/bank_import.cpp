@@ -5,6 +5,7 @@
 
 #include "tools/header_row.h"
 #include "tools/letter_fold.h"
+#include "tools/repeated_questions.h"
 #include "tools/row_importer.h"
 
 namespace lumavorn::banktool {
@@ -27,6 +28,11 @@ int Imported::refusedRows() const {
 int Imported::cellsLeftOut() const {
     return static_cast<int>(std::count_if(notes.begin(), notes.end(),
                                           [](const ImportNote& n) { return n.cellLeftOut; }));
+}
+
+int Imported::rowsLeftOut() const {
+    return static_cast<int>(std::count_if(notes.begin(), notes.end(),
+                                          [](const ImportNote& n) { return n.rowLeftOut; }));
 }
 
 namespace {
@@ -62,6 +68,28 @@ bool unlikeTheRows(const TableRow& first, const std::vector<TableRow>& rows) {
         asking += asks(row) ? 1 : 0;
     }
     return !asks(first) && others > 0 && asking * 2 > others;
+}
+
+// A question asked twice is left out at its later row; one that only looks
+// much like an earlier one is kept, for the author to look at.
+void leaveOutRepeats(Imported& result) {
+    std::vector<std::string> texts;
+    for (const QuestionRecord& record : result.records) texts.push_back(record.questionText);
+    std::vector<bool> repeat(texts.size(), false);
+    for (const RepeatedQuestion& r : findRepeatedQuestions(texts)) {
+        const std::string earlier = std::to_string(result.rows[r.earlier]);
+        ImportNote note{result.rows[r.index], 0, false, "", 0, false, r.exact};
+        note.message = r.exact ? "left out: repeats the question of row " + earlier
+                               : "looks much like the question of row " + earlier +
+                                     ": make sure the two do not ask the same";
+        result.notes.push_back(std::move(note));
+        repeat[r.index] = r.exact;
+    }
+    for (std::size_t i = texts.size(); i-- > 0;) {
+        if (!repeat[i]) continue;
+        result.records.erase(result.records.begin() + static_cast<std::ptrdiff_t>(i));
+        result.rows.erase(result.rows.begin() + static_cast<std::ptrdiff_t>(i));
+    }
 }
 
 }  // namespace
@@ -113,9 +141,12 @@ Imported importTable(std::string_view bytes, const ImportOptions& options) {
                                     "known as such: it is read as a question (--header skips it)",
                                     0});
         }
-        if (auto record = importRow(row, separator, result.notes, folder))
+        if (auto record = importRow(row, separator, result.notes, folder)) {
             result.records.push_back(std::move(*record));
+            result.rows.push_back(row.number);
+        }
     }
+    leaveOutRepeats(result);
     std::stable_sort(result.notes.begin(), result.notes.end(),
                      [](const ImportNote& a, const ImportNote& b) {
                          return a.row != b.row ? a.row < b.row : a.column < b.column;

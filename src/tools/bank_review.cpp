@@ -59,13 +59,13 @@ ReviewNotes readReviewNotes(std::string_view sourceText) {
 }
 
 void reviewRecords(const std::vector<QuestionRecord>& records, const ReviewNotes& notes,
-                   const FindingSink& sink) {
+                   const FindingSink& sink, const std::vector<int>& sheetRows) {
     for (const Finding& problem : notes.problems) sink(problem);
     std::map<std::vector<std::size_t>, std::size_t> noteFor;  // the first note on those numbers
     for (std::size_t i = 0; i < notes.notes.size(); ++i)
         noteFor.emplace(notes.notes[i].questions, i);
     std::vector<bool> used(notes.notes.size(), false);
-    review::Reviewer(records).run([&](review::Warning w) {
+    review::Reviewer(records, sheetRows).run([&](review::Warning w) {
         if (const auto note = noteFor.find(w.questions); note != noteFor.end()) {
             used[note->second] = true;
             return;

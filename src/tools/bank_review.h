@@ -46,8 +46,10 @@ ReviewNotes readReviewNotes(std::string_view sourceText);
 // that explains no warning is reported too, so stale notes do not pile up.
 // Each is handed to `sink` as it is found, in question order; the memory
 // used follows the bank, not the number of warnings.
+// `sheetRows` holds each question's spreadsheet row where import recorded it
+// (0: not known), for the warnings to name beside the numbers.
 void reviewRecords(const std::vector<QuestionRecord>& records, const ReviewNotes& notes,
-                   const FindingSink& sink);
+                   const FindingSink& sink, const std::vector<int>& sheetRows = {});
 // The same, gathered (small banks, tests).
 std::vector<Finding> reviewRecords(const std::vector<QuestionRecord>& records,
                                    const ReviewNotes& notes);
