@@ -28,10 +28,17 @@ namespace lumavorn::banktool {
 inline constexpr std::size_t kCommonPercent = 2;
 inline constexpr std::size_t kCommonLeast = 3;
 
+// A question whose answers are as its author wants them, though check
+// finds fair forms missing from its free slots, is named by a forms note:
+//
+//     # forms as written: 53
+inline constexpr std::string_view kFormsNoteTag = "forms as written:";
+
 struct ReviewNote {
     int line = 0;
-    std::vector<std::size_t> questions;  // one or two, sorted
-    std::string reason;
+    std::vector<std::size_t> questions;  // one or two, sorted; one for a forms note
+    std::string reason;                  // may be empty in a forms note
+    bool forms = false;                  // a forms note
 };
 
 struct ReviewNotes {
@@ -39,7 +46,7 @@ struct ReviewNotes {
     std::vector<Finding> problems;  // malformed notes, as warnings
 };
 
-// The "# reviewed:" comments of a question source.
+// The "# reviewed:" and "# forms as written:" comments of a question source.
 ReviewNotes readReviewNotes(std::string_view sourceText);
 
 // The editor's warnings on a bank, less those the notes explain; a note

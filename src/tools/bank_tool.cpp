@@ -468,9 +468,9 @@ std::string reviewNotesKept(const SourceBeside& beside, std::ostream& err) {
     }
     std::string text;
     for (const ReviewNote& note : readReviewNotes(*beside.matching).notes) {
-        text += "# reviewed:";
+        text += note.forms ? "# " + std::string(kFormsNoteTag) : std::string("# reviewed:");
         for (std::size_t number : note.questions) text += " " + std::to_string(number);
-        text += " " + note.reason + "\n";
+        text += (note.reason.empty() ? "" : " " + note.reason) + "\n";
     }
     return text.empty() ? text : "\n# The review notes of " + beside.path.string() + ":\n" + text;
 }

@@ -48,6 +48,7 @@ void Reviewer::run(const WarningSink& sink) {
         firstNamesAt(entry);
         unitsAt(entry);
         answerListsAt(entry);
+        missingFormsAt(entry);
     }
 }
 

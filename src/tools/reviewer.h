@@ -148,6 +148,7 @@ class Reviewer {
     void prepareUnits();
     void unitsAt(const Entry& entry);
     void answerListsAt(const Entry& entry);
+    void missingFormsAt(const Entry& entry);
     // "question 40", with " (spreadsheet row 41)" where it is known.
     std::string named(std::size_t number) const;
     bool isCommon(std::size_t holders) const { return isCommonCount(holders, entries_.size()); }
