@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <set>
 #include <sstream>
 
 #include "support/bank_folder.h"
@@ -446,7 +447,7 @@ TEST(ImportRules, EveryRowIsImportedOrCountedAsRefused) {
         };
         std::u16string text;
         int rows = 0;
-        std::size_t kept = 0;
+        std::set<std::u16string> kept;  // a question asked again is left out
         const std::size_t rowCount = 1 + pick(20);
         for (std::size_t r = 0; r < rowCount; ++r) {
             if (pick(8) == 0) {
@@ -469,15 +470,17 @@ TEST(ImportRules, EveryRowIsImportedOrCountedAsRefused) {
                     answered = answered || (!answer.text.empty() && answer.fits);
                 }
             }
-            kept += fits && answered;
+            if (fits && answered) kept.insert(question.text);
             text += lineEnd;
         }
         const int encoding = static_cast<int>(pick(5));
         SCOPED_TRACE("table " + std::to_string(table) + ", encoding " + std::to_string(encoding));
         const Imported imported = importTable(
             encoded(text, encoding), {.separators = std::string(1, static_cast<char>(separator))});
-        EXPECT_EQ(imported.records.size(), kept);
-        EXPECT_EQ(static_cast<int>(imported.records.size()) + imported.refusedRows(), rows);
+        EXPECT_EQ(imported.records.size(), kept.size());
+        EXPECT_EQ(static_cast<int>(imported.records.size()) + imported.refusedRows() +
+                      imported.rowsLeftOut(),
+                  rows);
     }
 }
 
@@ -554,16 +557,19 @@ TEST(ImportCommand, ExitStatusSourceAndReport) {
     const ToolRun verbose = tool({"import", "--verbose", dir + "good.csv", dir + "good.txt"});
     EXPECT_THAT(verbose.err, HasSubstr(dir + "good.csv: row 1, column 2: upper-cased"));
     EXPECT_THAT(good.err, HasSubstr("imported 1 question from"));
-    EXPECT_EQ(folder.readFile("good.txt"), "# 1 question\n\nQ: Q1?\nA: YES\n");
+    EXPECT_EQ(folder.readFile("good.txt"), "# 1 question\n\n# spreadsheet row 1\nQ: Q1?\nA: YES\n");
 
     const ToolRun bad = tool({"import", dir + "bad.csv"});
     EXPECT_EQ(bad.status, 1);
-    EXPECT_EQ(bad.out, "# 1 question\n\nQ: Q1?\nA: YES\n") << "kept rows still written";
+    EXPECT_EQ(bad.out, "# 1 question\n\n# spreadsheet row 1\nQ: Q1?\nA: YES\n")
+        << "kept rows still written";
     EXPECT_THAT(bad.err, HasSubstr("row 2, column 1: row refused"));
 
-    EXPECT_EQ(tool({"import", dir + "tabs.tsv"}).out, "# 1 question\n\nQ: Q1?\nA: A, B\n");
-    EXPECT_EQ(tool({"import", "--tsv", dir + "tabs.txt"}).out, "# 1 question\n\nQ: Q1?\nA: A, B\n");
-    EXPECT_EQ(tool({"import", dir + "tabs.txt"}).out, "# 1 question\n\nQ: Q1? A\nA: B\n")
+    const std::string tabbed = "# 1 question\n\n# spreadsheet row 1\nQ: Q1?\nA: A, B\n";
+    EXPECT_EQ(tool({"import", dir + "tabs.tsv"}).out, tabbed);
+    EXPECT_EQ(tool({"import", "--tsv", dir + "tabs.txt"}).out, tabbed);
+    EXPECT_EQ(tool({"import", dir + "tabs.txt"}).out,
+              "# 1 question\n\n# spreadsheet row 1\nQ: Q1? A\nA: B\n")
         << "a .txt file is read as CSV";
 
     EXPECT_EQ(tool({"import"}).status, 2);

@@ -33,6 +33,8 @@ inline constexpr std::size_t kCommonLeast = 3;
 //
 //     # forms as written: 53
 inline constexpr std::string_view kFormsNoteTag = "forms as written:";
+// The kind of that warning, as reports count it.
+inline constexpr std::string_view kMissingFormKind = "a fair form missing from a free answer slot";
 
 struct ReviewNote {
     int line = 0;

@@ -543,12 +543,13 @@ TEST_F(BankTool, CheckOfFolderAndSourceAgree) {
 // but only when that source builds the very same files.
 TEST_F(BankTool, CheckHonoursReviewNotesOfTheSourceBeside) {
     const std::string source =
+        "# forms as written: 2\n"
         "Q: Which union of nine Quorin worlds is it?\nA: COMPACT\n\n"
         "Q: How many Quorin worlds?\nA: 9\nA: NINE\n";
     folder.writeFile("questions.txt", source);
     ASSERT_EQ(run({"build", path("questions.txt")}).status, 0);
     EXPECT_THAT(run({"check", folder.path().string()}).out,
-                HasSubstr("vorn1.dat: record 1: warning: gives away question 2"));
+                HasSubstr("vorn1.dat: record 1: warning: question 1 gives away question 2"));
 
     folder.writeFile("questions.txt", "# reviewed: 1 2 asked the other way round\n" + source);
     const ToolRun reviewed = run({"check", folder.path().string()});
@@ -714,8 +715,9 @@ TEST(BankToolCheck, HoldsBackRepeatedWarningsOfAKindUnlessAllAreAsked) {
     for (std::size_t i = 0; i < allWarnings.size(); ++i) {
         SCOPED_TRACE(allWarnings[i]);
         EXPECT_THAT(allWarnings[i],
-                    HasSubstr("record " + std::to_string(i + 1) +
-                              ": warning: gives away question " + std::to_string(i + 2)));
+                    HasSubstr("record " + std::to_string(i + 1) + ": warning: question " +
+                              std::to_string(i + 1) + " gives away question " +
+                              std::to_string(i + 2)));
     }
     EXPECT_EQ(shownWarnings,
               std::vector<std::string>(allWarnings.begin(), allWarnings.begin() + 20));
@@ -745,10 +747,10 @@ TEST(BankToolCheck, BuildHoldsBackTheSameWarnings) {
     const std::string path = (folder / "chain.txt").string();
     const ToolRun built = run({"build", path, folder.path().string()});
     EXPECT_EQ(built.status, kExitOk) << built.err;
-    EXPECT_EQ(linesWith(built.err, ": warning: gives away").size(), 20u) << built.err;
+    EXPECT_EQ(linesWith(built.err, " gives away question ").size(), 20u) << built.err;
     EXPECT_EQ(linesWith(built.err, path + ": and 19 more like this: ").size(), 1u) << built.err;
     const ToolRun all = run({"build", "--all", path, folder.path().string()});
-    EXPECT_EQ(linesWith(all.err, ": warning: gives away").size(), 39u) << all.err;
+    EXPECT_EQ(linesWith(all.err, " gives away question ").size(), 39u) << all.err;
     const ToolRun usage = run({"--help"});
     EXPECT_THAT(usage.out, HasSubstr("--all"));
 }

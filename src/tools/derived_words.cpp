@@ -64,12 +64,12 @@ void Reviewer::indexDerivations() {
     }
 }
 
-// Fewer than 1 in kDerivedStemPer questions hold a word that begins with
-// it (counted until the limit is passed).
+// At most 1 in kDerivedStemPer questions hold a word that begins with it
+// (counted until the limit is passed).
 bool Reviewer::isDistinctiveStem(const std::string& stem) const {
     if (const auto known = distinctiveStems_.find(stem); known != distinctiveStems_.end())
         return known->second;
-    const std::size_t limit = std::max(kDerivedStemLeast, (entries_.size() - 1) / kDerivedStemPer);
+    const std::size_t limit = std::max(kDerivedStemLeast, entries_.size() / kDerivedStemPer);
     std::set<std::size_t> holders;
     const auto words = wordsByBeginning_.find(beginningOf(stem));
     if (words == wordsByBeginning_.end()) return false;

@@ -79,6 +79,8 @@ std::vector<GiveAwayHit> Reviewer::giveAwayHits(const Entry& asking) const {
             if (answered == asking.number) continue;
             const Entry& other = entries_[answered - 1];
             if (isWeakForm(profile.form, other) && !sharesSubject(asking, other)) continue;
+            // A name is given away by itself, not by words that begin alike.
+            if (how == Holding::Derived && isPerson_[answered - 1]) continue;
             hits.push_back({answered, k, how, profile.byStem,
                             how == Holding::Derived ? derivation(asking, profile) : ""});
         }
@@ -126,7 +128,7 @@ void Reviewer::warnGiveAway(std::size_t asking, std::size_t answered, const Form
     // A derivation says more only where nothing closer was found.
     if (held.empty()) held = "a word of the same distinctive stem: " + derived;
     warn(asking, answered,
-         "the text of " + named(asking) + " gives away " + named(answered) + ": it holds " + held +
+         named(asking) + " gives away " + named(answered) + ": the text holds " + held +
              ", which question " + std::to_string(answered) + " accepts",
          "a text that gives away another question");
 }

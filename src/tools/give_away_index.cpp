@@ -129,6 +129,12 @@ std::vector<std::size_t> Reviewer::othersFor(const FormProfile& profile,
             return !sharesSubject(entries_[other - 1], answered);
         });
     }
+    // A name is given away by itself, not by words that begin alike.
+    if (isPerson_[answered.number - 1] && !profile.derivable.empty()) {
+        std::erase_if(others, [&](std::size_t other) {
+            return holdingByWords(entries_[other - 1], profile) == Holding::None;
+        });
+    }
     return others;
 }
 

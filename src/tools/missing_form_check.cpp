@@ -1,4 +1,5 @@
 #include "tools/answer_forms.h"
+#include "tools/bank_review.h"
 #include "tools/reviewer.h"
 
 namespace lumavorn::banktool::review {
@@ -22,7 +23,7 @@ void Reviewer::missingFormsAt(const Entry& entry) {
         " ('lumavorn-bank forms --write' does)";
     Warning warning{{entry.number},
                     {Severity::Warning, entry.number, missing.front().answer, std::move(message),
-                     "a fair form missing from a free answer slot"},
+                     kMissingFormKind},
                     true};
     (*sink_)(std::move(warning));
 }

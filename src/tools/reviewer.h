@@ -38,15 +38,15 @@ constexpr std::size_t kShortestSubjectWord = 4;
 // Derivation: a word of a text and a word of an answer that begin with the
 // same kShortestDerivedStem letters or more (KINDLing and KINDLers, MENDER
 // and MENDERy, WICKWright and WICKWorks) relate the two when that shared
-// beginning is distinctive: the texts and answers of fewer than 1 in
-// kDerivedStemPer questions hold a word that begins with it (at least
+// beginning is distinctive: the texts and answers of at most 1 in
+// kDerivedStemPer questions hold a word that begins with it (at most
 // kDerivedStemLeast in a small bank), it is no everyday word's stem and no
 // mere prefix of English (INTER, UNDER ...); and the shared beginning is all
 // of one word's stem, or both words have kShortestDerivedCompound letters or
 // more (compounds that begin alike: WICKWRIGHT, WICKWORKS).
 constexpr std::size_t kShortestDerivedStem = 5;
 constexpr std::size_t kShortestDerivedCompound = 9;
-constexpr std::size_t kDerivedStemPer = 20;
+constexpr std::size_t kDerivedStemPer = 25;
 constexpr std::size_t kDerivedStemLeast = 3;
 
 // How a text holds an accepted form: as it is, by its stem or most of its
