@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <random>
 #include <set>
 #include <sstream>
@@ -579,6 +580,122 @@ TEST(ImportCommand, ExitStatusSourceAndReport) {
     const ToolRun over = tool({"import", dir + "good.csv", dir + "good.csv"});
     EXPECT_EQ(over.status, 2);
     EXPECT_EQ(folder.readFile("good.csv"), "Q1?,yes\n") << "the table is never overwritten";
+}
+
+}  // namespace
+}  // namespace lumavorn::banktool
+
+namespace lumavorn::banktool {
+namespace {
+
+// A question asked twice in a table: what import says of each row (a
+// repeat is left out, a near repeat kept and named), and what it keeps.
+struct RepeatCase {
+    const char* name;
+    std::vector<std::string> questions;  // rows 1, 2, ...
+    std::vector<std::string> said;       // "row R: part of the message"
+    std::size_t kept;
+};
+
+std::vector<std::string> rowNotes(const Imported& imported) {
+    std::vector<std::string> said;
+    for (const ImportNote& note : imported.notes)
+        said.push_back("row " + std::to_string(note.row) + ": " + note.message);
+    return said;
+}
+
+TEST(ImportRepeats, ARepeatIsLeftOutAndANearRepeatKeptForALook) {
+    const RepeatCase cases[] = {
+        {"the same text in other case, blanks and marks",
+         {"What is the capital of France?", "what is the  capital of FRANCE"},
+         {"row 2: left out: repeats the question of row 1"},
+         1},
+        {"a word added",
+         {"How many moons does Mars have?", "How many moons does Mars have now?"},
+         {"row 2: looks much like the question of row 1"},
+         2},
+        {"a word spelled differently",
+         {"What colour is the sky at noon?", "What color is the sky at noon?"},
+         {"row 2: looks much like the question of row 1"},
+         2},
+        {"two words written as one",
+         {"In which episode is cinder glass found?", "In which episode is cinderglass found?"},
+         {"row 2: looks much like the question of row 1"},
+         2},
+        {"a repeat names the first row that asked it",
+         {"Who built the beacons?", "Who built the beacon?", "WHO BUILT THE BEACONS"},
+         {"row 2: looks much like the question of row 1",
+          "row 3: left out: repeats the question of row 1"},
+         2},
+        {"another place",
+         {"What is the capital of France?", "What is the capital of Spain?"},
+         {},
+         2},
+        {"another play", {"Who wrote Hamlet?", "Who wrote Macbeth?"}, {}, 2},
+        {"another numeral", {"When did World War I end?", "When did World War II end?"}, {}, 2},
+        {"another year", {"What happened in 1914?", "What happened in 1918?"}, {}, 2},
+        {"a word added to a short question",
+         {"Who wrote Hamlet?", "Who wrote Hamlet first?"},
+         {},
+         2},
+        {"short words one letter apart", {"Who painted Mars?", "Who painted Mary?"}, {}, 2},
+        {"a word added and another changed",
+         {"How many moons does Mars have?", "How many rings does Mars have now?"},
+         {},
+         2},
+    };
+    for (const RepeatCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string csv;
+        for (const std::string& question : c.questions) csv += "\"" + question + "\",YES\n";
+        const Imported imported = importTable(csv, {.separators = ","});
+        const std::vector<std::string> said = rowNotes(imported);
+        ASSERT_EQ(said.size(), c.said.size()) << ::testing::PrintToString(said);
+        for (std::size_t i = 0; i < said.size(); ++i) EXPECT_THAT(said[i], HasSubstr(c.said[i]));
+        EXPECT_EQ(imported.records.size(), c.kept);
+        EXPECT_EQ(imported.rowsLeftOut(), static_cast<int>(c.questions.size() - c.kept));
+    }
+}
+
+// The shipped bank's 200 questions, as a table: none of them is taken for
+// a repeat of another.
+TEST(ImportRepeats, TheShippedBanksQuestionsAreNoRepeats) {
+    std::ifstream in(std::string(LUMAVORN_SOURCE_DIR) + "/data/questions.txt");
+    std::string csv;
+    std::size_t questions = 0;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.starts_with("Q: ")) continue;
+        std::string quoted;
+        for (char c : line.substr(3)) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+        csv += "\"" + quoted + "\",YES\n";
+        ++questions;
+    }
+    ASSERT_GT(questions, 100u);
+    const Imported imported = importTable(csv, {.separators = ","});
+    EXPECT_EQ(imported.records.size(), questions);
+    for (const std::string& note : rowNotes(imported)) {
+        EXPECT_THAT(note, Not(HasSubstr("repeats"))) << note;
+        EXPECT_THAT(note, Not(HasSubstr("looks much like"))) << note;
+    }
+}
+
+// The command writes the source without the repeat, lists both among what
+// the author should look at, counts it in the tally and exits with 1.
+TEST(ImportRepeats, TheCommandLeavesTheRepeatOutAndSaysSo) {
+    BankFolder folder;
+    folder.writeFile("quiz.csv",
+                     "Question,Answer\nWho built the beacons?,KINDLERS\n"
+                     "How many moons does Tessary have?,3\nwho built the beacons,ITHRA\n");
+    const std::string dir = folder.path().string() + "/";
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(runBankTool({"import", dir + "quiz.csv", dir + "quiz.txt"}, out, err), 1);
+    EXPECT_THAT(err.str(), HasSubstr(dir + "quiz.csv: row 4: left out: repeats the question of "
+                                           "row 2\nimported 2 questions from"));
+    EXPECT_THAT(err.str(), HasSubstr("; 1 repeated row left out\n"));
+    const std::string source = folder.readFile("quiz.txt");
+    EXPECT_THAT(source, HasSubstr("KINDLERS"));
+    EXPECT_THAT(source, Not(HasSubstr("ITHRA")));
 }
 
 }  // namespace
