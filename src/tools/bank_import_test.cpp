@@ -657,26 +657,26 @@ TEST(ImportRepeats, ARepeatIsLeftOutAndANearRepeatKeptForALook) {
     }
 }
 
-// The shipped bank's 200 questions, as a table: none of them is taken for
-// a repeat of another.
-TEST(ImportRepeats, TheShippedBanksQuestionsAreNoRepeats) {
+// The shipped bank's 200 questions as a table, the first asked again at the
+// end: that repeat is the only row import says anything about.
+TEST(ImportRepeats, AmongTheShippedBanksQuestionsOnlyARealRepeatIsNamed) {
     std::ifstream in(std::string(LUMAVORN_SOURCE_DIR) + "/data/questions.txt");
-    std::string csv;
-    std::size_t questions = 0;
+    std::vector<std::string> rows;
     for (std::string line; std::getline(in, line);) {
         if (!line.starts_with("Q: ")) continue;
         std::string quoted;
         for (char c : line.substr(3)) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-        csv += "\"" + quoted + "\",YES\n";
-        ++questions;
+        rows.push_back("\"" + quoted + "\",YES\n");
     }
-    ASSERT_GT(questions, 100u);
+    ASSERT_GT(rows.size(), 100u);
+    rows.push_back(rows.front());
+    std::string csv;
+    for (const std::string& row : rows) csv += row;
     const Imported imported = importTable(csv, {.separators = ","});
-    EXPECT_EQ(imported.records.size(), questions);
-    for (const std::string& note : rowNotes(imported)) {
-        EXPECT_THAT(note, Not(HasSubstr("repeats"))) << note;
-        EXPECT_THAT(note, Not(HasSubstr("looks much like"))) << note;
-    }
+    EXPECT_EQ(imported.records.size(), rows.size() - 1);
+    EXPECT_EQ(rowNotes(imported),
+              std::vector<std::string>{"row " + std::to_string(rows.size()) +
+                                       ": left out: repeats the question of row 1"});
 }
 
 // The command writes the source without the repeat, lists both among what
