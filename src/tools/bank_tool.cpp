@@ -596,7 +596,8 @@ void usage(std::ostream& to) {
        << "options:\n"
           "  --help, -h           show this help and exit\n"
           "  --version            show the version and exit\n"
-          "exit status: 0 ok, 1 errors found, a wrong answer, a refused row or a cell left out, 2 "
+          "exit status: 0 ok, 1 errors found, a wrong answer, a refused or repeated row or a cell "
+          "left out, 2 "
           "usage or file "
           "trouble\n";
 }
