@@ -35,9 +35,11 @@ bool mayDerive(std::string_view word) {
 
 }  // namespace
 
+// A count's unit (FIVE REELS) is shared by every question that counts in it.
 std::vector<std::string> Reviewer::derivableWords(
     const std::vector<std::string_view>& content) const {
     std::vector<std::string> words;
+    if (std::any_of(content.begin(), content.end(), isCountForm)) return words;
     for (std::string_view word : content) {
         if (mayDerive(word)) words.emplace_back(word);
     }
