@@ -905,6 +905,10 @@ TEST(BankToolSheetRows, ChecksNameTheSpreadsheetRowBesideTheLine) {
         EXPECT_EQ(built.status, kExitFindings);
         EXPECT_THAT(built.err, HasSubstr((folder / "rows.txt").string() + c.said)) << built.err;
     }
+    folder.writeFile("moons.txt",
+                     "# spreadsheet row 7\nQ: How many moons does Tessary have?\nA: 3\n");
+    EXPECT_THAT(run({"forms", (folder / "moons.txt").string()}).out,
+                HasSubstr("question 1 (line 2, spreadsheet row 7): How many moons"));
 }
 
 // The row comment is a comment: the records are the same with and without
