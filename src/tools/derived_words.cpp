@@ -46,42 +46,41 @@ std::vector<std::string> Reviewer::derivableWords(
     return words;
 }
 
-// The words of every text and every answer, by their first letters.
+// The words of every text and every answer, with the questions that hold
+// them.
 void Reviewer::indexDerivations() {
-    auto post = [](std::vector<std::size_t>& list, std::size_t number) {
-        if (list.empty() || list.back() != number) list.push_back(number);
-    };
     for (const Entry& entry : entries_) {
         for (std::string_view token : entry.tokens) {
             if (!mayDerive(token)) continue;
-            post(textsByBeginning_[beginningOf(token)], entry.number);
-            post(wordsByBeginning_[beginningOf(token)][std::string(token)], entry.number);
+            std::vector<std::size_t>& texts = textsByBeginning_[beginningOf(token)];
+            if (texts.empty() || texts.back() != entry.number) texts.push_back(entry.number);
+            derivedWords_.emplace_back(token, entry.number);
         }
         for (const std::string& form : entry.forms) {
             for (std::string_view token : tokensOf(form)) {
-                if (mayDerive(token))
-                    post(wordsByBeginning_[beginningOf(token)][std::string(token)], entry.number);
+                if (mayDerive(token)) derivedWords_.emplace_back(token, entry.number);
             }
         }
     }
+    std::sort(derivedWords_.begin(), derivedWords_.end());
+    derivedWords_.erase(std::unique(derivedWords_.begin(), derivedWords_.end()),
+                        derivedWords_.end());
+    derivedWords_.shrink_to_fit();
 }
 
 // At most 1 in kDerivedStemPer questions hold a word that begins with it
-// (counted until the limit is passed).
+// (counted until the limit is passed: the pairs of one word name each
+// question once).
 bool Reviewer::isDistinctiveStem(const std::string& stem) const {
     if (const auto known = distinctiveStems_.find(stem); known != distinctiveStems_.end())
         return known->second;
     const std::size_t limit = std::max(kDerivedStemLeast, entries_.size() / kDerivedStemPer);
     std::set<std::size_t> holders;
-    const auto words = wordsByBeginning_.find(beginningOf(stem));
-    if (words == wordsByBeginning_.end()) return false;
-    for (const auto& [word, questions] : words->second) {
-        if (!word.starts_with(stem)) continue;
-        for (std::size_t q : questions) {
-            holders.insert(q);
-            if (holders.size() > limit) break;
-        }
-        if (holders.size() > limit) break;
+    for (auto at = std::lower_bound(derivedWords_.begin(), derivedWords_.end(),
+                                    std::pair(stem, std::size_t{0}));
+         at != derivedWords_.end() && at->first.starts_with(stem) && holders.size() <= limit;
+         ++at) {
+        holders.insert(at->second);
     }
     const bool distinctive = holders.size() <= limit && !isMerePrefix(stem);
     distinctiveStems_.emplace(stem, distinctive);

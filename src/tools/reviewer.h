@@ -172,12 +172,13 @@ class Reviewer {
     // The profiles a text may give away, by the word or stem it must hold.
     Index profilesByWord_;
     Index profilesByStem_;
-    // Derivations, by the first kShortestDerivedStem letters of a word: the
-    // texts with such a word, the profiles with such a word, and each word
-    // with the questions (texts and answers) that hold it.
+    // Derivations: the texts and the profiles with a word that begins with
+    // kShortestDerivedStem given letters, and every word of the texts and
+    // answers with a question that holds it, sorted (words that begin alike
+    // stand together).
     Index textsByBeginning_;
     Index profilesByBeginning_;
-    std::unordered_map<std::string, Index> wordsByBeginning_;
+    std::vector<std::pair<std::string, std::size_t>> derivedWords_;
     mutable std::unordered_map<std::string, bool> distinctiveStems_;
     std::vector<std::size_t> wordlessProfiles_;
     // Prepared for the per-question passes: small, one item per question at most.
