@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <optional>
 
 #include "quiz/judging.h"
@@ -103,13 +104,19 @@ std::string inWords(int n, char joiner) {
     return words;
 }
 
-// The number a word (or two words, "TWENTY ONE") spells, 0..100.
+// The number a word (or two words, "TWENTY ONE") spells, 0..100: looked up
+// in a table made once, since check asks it of every word of every answer.
 std::optional<int> spelled(std::string_view text) {
-    for (int n = 0; n <= kLargestInWords; ++n) {
-        if (text == inWords(n, '-') || text == inWords(n, ' ')) return n;
-    }
-    if (text == "A HUNDRED") return kLargestInWords;
-    return std::nullopt;
+    static const std::map<std::string, int, std::less<>> kSpelled = [] {
+        std::map<std::string, int, std::less<>> table = {{"A HUNDRED", kLargestInWords}};
+        for (int n = kLargestInWords; n >= 0; --n) {
+            table[inWords(n, '-')] = n;
+            table[inWords(n, ' ')] = n;
+        }
+        return table;
+    }();
+    const auto found = kSpelled.find(text);
+    return found == kSpelled.end() ? std::nullopt : std::optional<int>(found->second);
 }
 
 bool partOfNumber(std::string_view word) {

@@ -1,11 +1,11 @@
 #include "tools/bank_import.h"
 
 #include <algorithm>
-#include <map>
 #include <set>
 
 #include "tools/header_row.h"
 #include "tools/letter_fold.h"
+#include "tools/repeated_questions.h"
 #include "tools/row_importer.h"
 
 namespace lumavorn::banktool {
@@ -28,6 +28,11 @@ int Imported::refusedRows() const {
 int Imported::cellsLeftOut() const {
     return static_cast<int>(std::count_if(notes.begin(), notes.end(),
                                           [](const ImportNote& n) { return n.cellLeftOut; }));
+}
+
+int Imported::rowsLeftOut() const {
+    return static_cast<int>(std::count_if(notes.begin(), notes.end(),
+                                          [](const ImportNote& n) { return n.rowLeftOut; }));
 }
 
 namespace {
@@ -65,31 +70,26 @@ bool unlikeTheRows(const TableRow& first, const std::vector<TableRow>& rows) {
     return !asks(first) && others > 0 && asking * 2 > others;
 }
 
-// A question as the bank's check compares questions: letter case and runs of
-// blanks do not make it another.
-std::string sameQuestionKey(std::string_view text) {
-    std::string key;
-    for (char c : text) {
-        if (c == ' ' && (key.empty() || key.back() == ' ')) continue;
-        key.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c);
+// A question asked twice is left out at its later row; one that only looks
+// much like an earlier one is kept, for the author to look at.
+void leaveOutRepeats(Imported& result) {
+    std::vector<std::string> texts;
+    for (const QuestionRecord& record : result.records) texts.push_back(record.questionText);
+    std::vector<bool> repeat(texts.size(), false);
+    for (const RepeatedQuestion& r : findRepeatedQuestions(texts)) {
+        const std::string earlier = std::to_string(result.rows[r.earlier]);
+        ImportNote note{result.rows[r.index], 0, false, "", 0, false, r.exact};
+        note.message = r.exact ? "left out: repeats the question of row " + earlier
+                               : "looks much like the question of row " + earlier +
+                                     ": make sure the two do not ask the same";
+        result.notes.push_back(std::move(note));
+        repeat[r.index] = r.exact;
     }
-    if (!key.empty() && key.back() == ' ') key.pop_back();
-    return key;
-}
-
-// A row that asks a question again (a row pasted twice, a sheet appended to
-// itself) would make a bank that no build accepts: it is refused, naming the
-// row that asked it first.
-void keepUnlessRepeated(QuestionRecord record, int row, std::map<std::string, int>& firstRows,
-                        Imported& result) {
-    const auto [first, isNew] = firstRows.emplace(sameQuestionKey(record.questionText), row);
-    if (!isNew) {
-        result.notes.push_back(
-            {row, 1, true,
-             "row refused: repeats the question of row " + std::to_string(first->second), 0});
-        return;
+    for (std::size_t i = texts.size(); i-- > 0;) {
+        if (!repeat[i]) continue;
+        result.records.erase(result.records.begin() + static_cast<std::ptrdiff_t>(i));
+        result.rows.erase(result.rows.begin() + static_cast<std::ptrdiff_t>(i));
     }
-    result.records.push_back(std::move(record));
 }
 
 }  // namespace
@@ -120,7 +120,6 @@ Imported importTable(std::string_view bytes, const ImportOptions& options) {
         result.notes.push_back({e.row, e.column, true, std::move(message), e.swallowed});
     }
     LetterFolder folder;  // one for the table: its transliterators are costly to make
-    std::map<std::string, int> firstRows;  // each question's text, at the row that first asks it
     for (const TableRow& row : table.rows) {
         if (allBlank(row)) {
             result.notes.push_back({row.number, 0, false, "empty row skipped", 0});
@@ -142,9 +141,12 @@ Imported importTable(std::string_view bytes, const ImportOptions& options) {
                                     "known as such: it is read as a question (--header skips it)",
                                     0});
         }
-        if (auto record = importRow(row, separator, result.notes, folder))
-            keepUnlessRepeated(std::move(*record), row.number, firstRows, result);
+        if (auto record = importRow(row, separator, result.notes, folder)) {
+            result.records.push_back(std::move(*record));
+            result.rows.push_back(row.number);
+        }
     }
+    leaveOutRepeats(result);
     std::stable_sort(result.notes.begin(), result.notes.end(),
                      [](const ImportNote& a, const ImportNote& b) {
                          return a.row != b.row ? a.row < b.row : a.column < b.column;

@@ -31,16 +31,19 @@ struct ImportNote {
     std::string message;
     int alsoRefused = 0;       // following rows refused with this one
     bool cellLeftOut = false;  // a cell of a row that is kept was left out
+    bool rowLeftOut = false;   // a row left out as a repeat of another
 };
 
 struct Imported {
     std::vector<QuestionRecord> records;
+    std::vector<int> rows;               // each record's spreadsheet row
     std::vector<std::string> fileNotes;  // about the whole file: encoding, separator
     std::vector<ImportNote> notes;       // in row and column order
     std::string error;                   // the file could not be read as a table
     bool anyRefused() const;
     int refusedRows() const;
     int cellsLeftOut() const;
+    int rowsLeftOut() const;
 };
 
 Imported importTable(std::string_view bytes, const ImportOptions& options = {});

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/bank_folder.h"
+#include "tools/bank_source.h"
 #include "tools/bank_tool.h"
 
 namespace lumavorn::banktool {
@@ -31,9 +32,17 @@ std::string utf16(std::u16string_view text, bool littleEndian, bool mark = true)
 }
 
 // The question source after its first line (the count of questions).
+// The source after its count line, without the spreadsheet rows (which the
+// import's own tests look at): the questions as the table gave them.
 std::string body(const std::string& source) {
     const std::size_t firstLine = source.find('\n');
-    return firstLine == std::string::npos ? source : source.substr(firstLine + 1);
+    if (firstLine == std::string::npos) return source;
+    std::string text;
+    std::istringstream lines(source.substr(firstLine + 1));
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.starts_with(kSheetRowComment)) text += line + "\n";
+    }
+    return text;
 }
 
 std::size_t occurrences(const std::string& text, const std::string& part) {

@@ -3,7 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <random>
+#include <set>
 #include <sstream>
 
 #include "support/bank_folder.h"
@@ -376,25 +378,6 @@ TEST(ImportRules, RefusedRowsLeaveTheOthersAndAreCounted) {
 
 // A question asked again, whatever its letter case and blanks, would make a
 // bank no build takes: the row is refused and names the row that asked it.
-TEST(ImportRules, ARepeatedQuestionIsRefusedNamingItsFirstRow) {
-    const Imported imported = importTable(
-        "Capital of Peru?,Lima\nWhat is two and two?,4\ncapital of  PERU?,LIMA\n"
-        "What is two and three?,5\nCapital of Peru?,Cuzco\n");
-    std::vector<std::string> questions;
-    for (const QuestionRecord& r : imported.records)
-        questions.push_back(questionLine(r.questionText));
-    EXPECT_EQ(questions, (std::vector<std::string>{"Capital of Peru?", "What is two and two?",
-                                                   "What is two and three?"}));
-    std::vector<std::string> said;
-    for (const ImportNote& n : imported.notes) {
-        if (n.refused) said.push_back(describeNote("q.csv", n));
-    }
-    EXPECT_EQ(said, (std::vector<std::string>{
-                        "q.csv: row 3, column 1: row refused: repeats the question of row 1",
-                        "q.csv: row 5, column 1: row refused: repeats the question of row 1"}));
-    EXPECT_EQ(imported.refusedRows(), 2);
-}
-
 // Generated tables in every encoding and separator: each row that is not
 // blank is either imported or counted as refused, and a row is kept exactly
 // when all it holds fits the bank.
@@ -467,7 +450,7 @@ TEST(ImportRules, EveryRowIsImportedOrCountedAsRefused) {
         };
         std::u16string text;
         int rows = 0;
-        std::size_t kept = 0;
+        std::set<std::u16string> kept;  // a question asked again is left out
         const std::size_t rowCount = 1 + pick(20);
         for (std::size_t r = 0; r < rowCount; ++r) {
             if (pick(8) == 0) {
@@ -492,15 +475,17 @@ TEST(ImportRules, EveryRowIsImportedOrCountedAsRefused) {
                     answered = answered || (!answer.text.empty() && answer.fits);
                 }
             }
-            kept += fits && answered;
+            if (fits && answered) kept.insert(question.text);
             text += lineEnd;
         }
         const int encoding = static_cast<int>(pick(5));
         SCOPED_TRACE("table " + std::to_string(table) + ", encoding " + std::to_string(encoding));
         const Imported imported = importTable(
             encoded(text, encoding), {.separators = std::string(1, static_cast<char>(separator))});
-        EXPECT_EQ(imported.records.size(), kept);
-        EXPECT_EQ(static_cast<int>(imported.records.size()) + imported.refusedRows(), rows);
+        EXPECT_EQ(imported.records.size(), kept.size());
+        EXPECT_EQ(static_cast<int>(imported.records.size()) + imported.refusedRows() +
+                      imported.rowsLeftOut(),
+                  rows);
     }
 }
 
@@ -577,16 +562,19 @@ TEST(ImportCommand, ExitStatusSourceAndReport) {
     const ToolRun verbose = tool({"import", "--verbose", dir + "good.csv", dir + "good.txt"});
     EXPECT_THAT(verbose.err, HasSubstr(dir + "good.csv: row 1, column 2: upper-cased"));
     EXPECT_THAT(good.err, HasSubstr("imported 1 question from"));
-    EXPECT_EQ(folder.readFile("good.txt"), "# 1 question\n\nQ: Q1?\nA: YES\n");
+    EXPECT_EQ(folder.readFile("good.txt"), "# 1 question\n\n# spreadsheet row 1\nQ: Q1?\nA: YES\n");
 
     const ToolRun bad = tool({"import", dir + "bad.csv"});
     EXPECT_EQ(bad.status, 1);
-    EXPECT_EQ(bad.out, "# 1 question\n\nQ: Q1?\nA: YES\n") << "kept rows still written";
+    EXPECT_EQ(bad.out, "# 1 question\n\n# spreadsheet row 1\nQ: Q1?\nA: YES\n")
+        << "kept rows still written";
     EXPECT_THAT(bad.err, HasSubstr("row 2, column 1: row refused"));
 
-    EXPECT_EQ(tool({"import", dir + "tabs.tsv"}).out, "# 1 question\n\nQ: Q1?\nA: A, B\n");
-    EXPECT_EQ(tool({"import", "--tsv", dir + "tabs.txt"}).out, "# 1 question\n\nQ: Q1?\nA: A, B\n");
-    EXPECT_EQ(tool({"import", dir + "tabs.txt"}).out, "# 1 question\n\nQ: Q1? A\nA: B\n")
+    const std::string tabbed = "# 1 question\n\n# spreadsheet row 1\nQ: Q1?\nA: A, B\n";
+    EXPECT_EQ(tool({"import", dir + "tabs.tsv"}).out, tabbed);
+    EXPECT_EQ(tool({"import", "--tsv", dir + "tabs.txt"}).out, tabbed);
+    EXPECT_EQ(tool({"import", dir + "tabs.txt"}).out,
+              "# 1 question\n\n# spreadsheet row 1\nQ: Q1? A\nA: B\n")
         << "a .txt file is read as CSV";
 
     EXPECT_EQ(tool({"import"}).status, 2);
@@ -596,6 +584,122 @@ TEST(ImportCommand, ExitStatusSourceAndReport) {
     const ToolRun over = tool({"import", dir + "good.csv", dir + "good.csv"});
     EXPECT_EQ(over.status, 2);
     EXPECT_EQ(folder.readFile("good.csv"), "Q1?,yes\n") << "the table is never overwritten";
+}
+
+}  // namespace
+}  // namespace lumavorn::banktool
+
+namespace lumavorn::banktool {
+namespace {
+
+// A question asked twice in a table: what import says of each row (a
+// repeat is left out, a near repeat kept and named), and what it keeps.
+struct RepeatCase {
+    const char* name;
+    std::vector<std::string> questions;  // rows 1, 2, ...
+    std::vector<std::string> said;       // "row R: part of the message"
+    std::size_t kept;
+};
+
+std::vector<std::string> rowNotes(const Imported& imported) {
+    std::vector<std::string> said;
+    for (const ImportNote& note : imported.notes)
+        said.push_back("row " + std::to_string(note.row) + ": " + note.message);
+    return said;
+}
+
+TEST(ImportRepeats, ARepeatIsLeftOutAndANearRepeatKeptForALook) {
+    const RepeatCase cases[] = {
+        {"the same text in other case, blanks and marks",
+         {"What is the capital of France?", "what is the  capital of FRANCE"},
+         {"row 2: left out: repeats the question of row 1"},
+         1},
+        {"a word added",
+         {"How many moons does Mars have?", "How many moons does Mars have now?"},
+         {"row 2: looks much like the question of row 1"},
+         2},
+        {"a word spelled differently",
+         {"What colour is the sky at noon?", "What color is the sky at noon?"},
+         {"row 2: looks much like the question of row 1"},
+         2},
+        {"two words written as one",
+         {"In which episode is cinder glass found?", "In which episode is cinderglass found?"},
+         {"row 2: looks much like the question of row 1"},
+         2},
+        {"a repeat names the first row that asked it",
+         {"Who built the beacons?", "Who built the beacon?", "WHO BUILT THE BEACONS"},
+         {"row 2: looks much like the question of row 1",
+          "row 3: left out: repeats the question of row 1"},
+         2},
+        {"another place",
+         {"What is the capital of France?", "What is the capital of Spain?"},
+         {},
+         2},
+        {"another play", {"Who wrote Hamlet?", "Who wrote Macbeth?"}, {}, 2},
+        {"another numeral", {"When did World War I end?", "When did World War II end?"}, {}, 2},
+        {"another year", {"What happened in 1914?", "What happened in 1918?"}, {}, 2},
+        {"a word added to a short question",
+         {"Who wrote Hamlet?", "Who wrote Hamlet first?"},
+         {},
+         2},
+        {"short words one letter apart", {"Who painted Mars?", "Who painted Mary?"}, {}, 2},
+        {"a word added and another changed",
+         {"How many moons does Mars have?", "How many rings does Mars have now?"},
+         {},
+         2},
+    };
+    for (const RepeatCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string csv;
+        for (const std::string& question : c.questions) csv += "\"" + question + "\",YES\n";
+        const Imported imported = importTable(csv, {.separators = ","});
+        const std::vector<std::string> said = rowNotes(imported);
+        ASSERT_EQ(said.size(), c.said.size()) << ::testing::PrintToString(said);
+        for (std::size_t i = 0; i < said.size(); ++i) EXPECT_THAT(said[i], HasSubstr(c.said[i]));
+        EXPECT_EQ(imported.records.size(), c.kept);
+        EXPECT_EQ(imported.rowsLeftOut(), static_cast<int>(c.questions.size() - c.kept));
+    }
+}
+
+// The shipped bank's 200 questions as a table, the first asked again at the
+// end: that repeat is the only row import says anything about.
+TEST(ImportRepeats, AmongTheShippedBanksQuestionsOnlyARealRepeatIsNamed) {
+    std::ifstream in(std::string(LUMAVORN_SOURCE_DIR) + "/data/questions.txt");
+    std::vector<std::string> rows;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.starts_with("Q: ")) continue;
+        std::string quoted;
+        for (char c : line.substr(3)) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+        rows.push_back("\"" + quoted + "\",YES\n");
+    }
+    ASSERT_GT(rows.size(), 100u);
+    rows.push_back(rows.front());
+    std::string csv;
+    for (const std::string& row : rows) csv += row;
+    const Imported imported = importTable(csv, {.separators = ","});
+    EXPECT_EQ(imported.records.size(), rows.size() - 1);
+    EXPECT_EQ(rowNotes(imported),
+              std::vector<std::string>{"row " + std::to_string(rows.size()) +
+                                       ": left out: repeats the question of row 1"});
+}
+
+// The command writes the source without the repeat, lists both among what
+// the author should look at, counts it in the tally and exits with 1.
+TEST(ImportRepeats, TheCommandLeavesTheRepeatOutAndSaysSo) {
+    BankFolder folder;
+    folder.writeFile("quiz.csv",
+                     "Question,Answer\nWho built the beacons?,KINDLERS\n"
+                     "How many moons does Tessary have?,3\nwho built the beacons,ITHRA\n");
+    const std::string dir = folder.path().string() + "/";
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(runBankTool({"import", dir + "quiz.csv", dir + "quiz.txt"}, out, err), 1);
+    EXPECT_THAT(err.str(), HasSubstr(dir + "quiz.csv: row 4: left out: repeats the question of "
+                                           "row 2\nimported 2 questions from"));
+    EXPECT_THAT(err.str(), HasSubstr("; 1 repeated row left out\n"));
+    const std::string source = folder.readFile("quiz.txt");
+    EXPECT_THAT(source, HasSubstr("KINDLERS"));
+    EXPECT_THAT(source, Not(HasSubstr("ITHRA")));
 }
 
 }  // namespace

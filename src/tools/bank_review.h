@@ -28,10 +28,19 @@ namespace lumavorn::banktool {
 inline constexpr std::size_t kCommonPercent = 2;
 inline constexpr std::size_t kCommonLeast = 3;
 
+// A question whose answers are as its author wants them, though check
+// finds fair forms missing from its free slots, is named by a forms note:
+//
+//     # forms as written: 53
+inline constexpr std::string_view kFormsNoteTag = "forms as written:";
+// The kind of that warning, as reports count it.
+inline constexpr std::string_view kMissingFormKind = "a fair form missing from a free answer slot";
+
 struct ReviewNote {
     int line = 0;
-    std::vector<std::size_t> questions;  // one or two, sorted
-    std::string reason;
+    std::vector<std::size_t> questions;  // one or two, sorted; one for a forms note
+    std::string reason;                  // may be empty in a forms note
+    bool forms = false;                  // a forms note
 };
 
 struct ReviewNotes {
@@ -39,15 +48,17 @@ struct ReviewNotes {
     std::vector<Finding> problems;  // malformed notes, as warnings
 };
 
-// The "# reviewed:" comments of a question source.
+// The "# reviewed:" and "# forms as written:" comments of a question source.
 ReviewNotes readReviewNotes(std::string_view sourceText);
 
 // The editor's warnings on a bank, less those the notes explain; a note
 // that explains no warning is reported too, so stale notes do not pile up.
 // Each is handed to `sink` as it is found, in question order; the memory
 // used follows the bank, not the number of warnings.
+// `sheetRows` holds each question's spreadsheet row where import recorded it
+// (0: not known), for the warnings to name beside the numbers.
 void reviewRecords(const std::vector<QuestionRecord>& records, const ReviewNotes& notes,
-                   const FindingSink& sink);
+                   const FindingSink& sink, const std::vector<int>& sheetRows = {});
 // The same, gathered (small banks, tests).
 std::vector<Finding> reviewRecords(const std::vector<QuestionRecord>& records,
                                    const ReviewNotes& notes);

@@ -56,10 +56,18 @@ struct Case {
     std::vector<Expected> warnings;
 };
 
+// The warnings these cases look at: not the advice on missing answer forms,
+// which its own cases test.
+std::vector<Finding> withoutFormAdvice(std::vector<Finding> found) {
+    std::erase_if(found, [](const Finding& f) { return f.kind == kMissingFormKind; });
+    return found;
+}
+
 void runCases(const std::vector<Case>& cases) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::vector<Finding> found = reviewRecords(bankOf(c.questions), {});
+        const std::vector<Finding> found =
+            withoutFormAdvice(reviewRecords(bankOf(c.questions), {}));
         std::string all;
         for (const Finding& f : found) all += std::to_string(f.record) + ": " + f.message + "\n";
         ASSERT_EQ(found.size(), c.warnings.size()) << all;
@@ -108,7 +116,7 @@ TEST(ReviewGiveAways, CommonVocabularyIsReportedOnceAtItsQuestion) {
     std::vector<Q> perch;
     for (int i = 0; i < 5; ++i) {
         perch.push_back({"Perch fact number " + std::to_string(i) + " about Kasolu?",
-                         {"PERCHFACT" + std::to_string(i), "", "", ""}});
+                         {"ANSWERP" + std::to_string(i), "", "", ""}});
     }
     const std::vector<Q> base = plus(perch, fillers(95));
     runCases({
@@ -149,8 +157,8 @@ TEST(ReviewGiveAways, StemsAndParaphrases) {
           {"Which beacon is found hollow in the 1985 film?", {"GREYWATCH", "", "", ""}}},
          {{2, "gives away question 1: the text holds most of the words of 'THE HOLLOW BEACON'"}}},
         {"one word of two is not most of them",
-         {{"What does the ship's name mean?", {"FIRST LANTERN", "", "", ""}},
-          {"Of what metal is the lantern badge of a Reckoner?", {"SILVER", "", "", ""}}},
+         {{"What does the ship's name mean?", {"FIRST LAMP", "", "", ""}},
+          {"Of what metal is the lamp badge of a Reckoner?", {"SILVER", "", "", ""}}},
          {}},
         {"short words and numbers are left alone",
          {{"What does a Quorin eat?", {"ANTS", "", "", ""}},
@@ -354,7 +362,7 @@ TEST(ReviewFalseAlarms, AtMostOnePerFortyQuestionsOfGeneralKnowledge) {
     };
     for (const Fixture& fixture : fixtures) {
         SCOPED_TRACE(fixture.name);
-        std::vector<Finding> found = reviewOfFixture(fixture.name);
+        std::vector<Finding> found = withoutFormAdvice(reviewOfFixture(fixture.name));
         std::string all;
         for (const Finding& f : found) all += std::to_string(f.record) + ": " + f.message + "\n";
         for (const Expected& right : fixture.right) {
@@ -393,13 +401,85 @@ TEST(ReviewGiveAways, TheFirstShippedBanksGiveAwaysAreStillFound) {
     for (const std::string& giveAway : giveAways) EXPECT_THAT(all, HasSubstr(giveAway));
 }
 
+// Words of a distinctive stem, however derived: a word of a text and a word
+// of another question's answer that begin with the same five letters or more
+// (all of one word's stem, or two long compounds), which few questions hold.
+TEST(ReviewGiveAways, DerivedWordsOfADistinctiveStem) {
+    std::vector<Q> beacons = fillers(26);
+    for (int i = 0; i < 4; ++i)
+        beacons.push_back({"Which beacon is number " + std::to_string(i) + "?",
+                           {"NAMEP" + std::to_string(i), "", "", ""}});
+    runCases({
+        {"a word of six letters in a longer one",
+         {{"What is the Mender's catch-phrase?", {"SIT DOWN", "", "", ""}},
+          {"What is the ship's sickbay called?", {"THE MENDERY", "MENDERY", "", ""}}},
+         {{1,
+           "question 1 gives away question 2: the text holds a word of the same distinctive "
+           "stem: 'MENDER' shares MENDER with 'MENDERY' of 'THE MENDERY'"}}},
+        {"another ending of the same stem",
+         {{"In what year After Kindling was the ship launched?", {"597", "597 AK", "", ""}},
+          {"Which vanished people built the beacons?", {"KINDLERS", "THE KINDLERS", "", ""}}},
+         {{1, "'KINDLING' shares KINDL with 'KINDLERS' of 'KINDLERS'"}}},
+        {"two compounds that begin alike",
+         {{"What is the Wickwright's first name?", {"HOBB", "", "", ""}},
+          {"What is the engineering section called?", {"THE WICKWORKS", "WICKWORKS", "", ""}}},
+         {{1, "'WICKWRIGHT' shares WICKW with 'WICKWORKS'"}}},
+        {"one distinctive word of a longer answer",
+         {{"Of what metal is the lantern badge?", {"SILVER", "", "", ""}},
+          {"What does the ship's name mean?", {"FIRST LANTERN", "", "", ""}}},
+         {{1, "'LANTERN' shares LANTERN with 'LANTERN' of 'FIRST LANTERN'"}}},
+        {"two names that begin alike",
+         {{"Which moon does Caddoc orbit?", {"PELLAM", "", "", ""}},
+          {"Which town is the ship's home port?", {"LOW CADDOW", "", "", ""}}},
+         {}},
+        {"a prefix of English words",
+         {{"Which international prize did the series win?", {"GOLDEN LAMP", "", "", ""}},
+          {"What is the ship's drive called?", {"INTERPLANETARY SAIL", "", "", ""}}},
+         {}},
+        {"an everyday word",
+         {{"Which light burns on the bridge?", {"HEARTLAMP", "", "", ""}},
+          {"What is the third film's subtitle?", {"HOMEWARD LIGHTS", "", "", ""}}},
+         {}},
+        {"four letters are no stem",
+         {{"Of what metal is the lamp badge?", {"SILVER", "", "", ""}},
+          {"What is the guild's emblem?", {"LAMPWICK", "", "", ""}}},
+         {}},
+        {"a person's first name",
+         {{"Which moon is named after Idrenne?", {"TESS", "", "", ""}},
+          {"Who commands the ship?", {"IDRENNE KASOLU", "", "", ""}}},
+         {}},
+        {"a stem that many questions hold",
+         plus(beacons, {{"What is the ship's home called?", {"BEACONWARD", "", "", ""}}}),
+         {}},
+    });
+}
+
+// The shipped bank before its texts were reworded: every derivation an
+// editor found by hand is found.
+TEST(ReviewGiveAways, TheSecondShippedBanksDerivationsAreFound) {
+    const std::vector<Finding> found = reviewOfFixture("shipped_bank_second_edition.txt");
+    std::string all;
+    for (const Finding& f : found) all += std::to_string(f.record) + ": " + f.message + "\n";
+    const std::vector<std::string> derivations = {
+        "shares MENDER with 'MENDERY' of 'THE MENDERY'",
+        "shares MENDER with 'MENDER' of 'MENDER'S MOSS'",
+        "its answer 'KINDLERS', 'THE KINDLERS' is named in",
+        "its answer 'THE WICKWORKS', 'WICKWORKS' is named in",
+        "shares CINDER with 'CINDER' of 'CINDER-GLASS'",
+        "shares LANTERN with 'LANTERN' of 'FIRST LANTERN'",
+        "its answer 'THE SINGING CINDER', 'SINGING CINDER' is named in",
+        "with 'LAMPLIGHTER' of 'THE LAMPLIGHTER'S DAUGHTER'",
+    };
+    for (const std::string& derivation : derivations) EXPECT_THAT(all, HasSubstr(derivation));
+}
+
 TEST(ReviewNotes, ExplainWarningsAndNothingElse) {
     const std::vector<QuestionRecord> bank =
         bankOf({{"Which union of nine Quorin worlds is it?", {"COMPACT", "", "", ""}},
                 {"How many Quorin worlds?", {"9", "NINE", "", ""}},
                 {"Who keeps it?", {"ABSALOM RUE", "RUE", "", ""}},
                 {"Who was played?", {"ABSALOM RUE", "RUE", "", ""}}});
-    ASSERT_EQ(reviewRecords(bank, {}).size(), 2u);
+    ASSERT_EQ(withoutFormAdvice(reviewRecords(bank, {})).size(), 2u);
 
     const ReviewNotes notes = readReviewNotes(
         "# reviewed: 2 1 the count is asked the other way round\n"
@@ -419,7 +499,7 @@ TEST(ReviewNotes, ExplainWarningsAndNothingElse) {
     EXPECT_THAT(notes.problems[1].message, HasSubstr("line 6:"));
     EXPECT_THAT(notes.problems[2].message, HasSubstr("line 7:"));
 
-    const std::vector<Finding> found = reviewRecords(bank, notes);
+    const std::vector<Finding> found = withoutFormAdvice(reviewRecords(bank, notes));
     ASSERT_EQ(found.size(), 4u);
     EXPECT_THAT(found[3].message,
                 HasSubstr("line 4: the review note for question 7 explains no warning"));

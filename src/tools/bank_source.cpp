@@ -1,5 +1,6 @@
 #include "tools/bank_source.h"
 
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -98,6 +99,7 @@ namespace {
 
 struct PendingQuestion {
     int line = 0;
+    int sheetRow = 0;
     std::string text;
     std::vector<std::pair<int, std::string>> answers;
 };
@@ -119,10 +121,14 @@ class SourceReader {
     bool compileQuestion(const PendingQuestion& pending, SourceQuestion& question);
     bool compileAnswer(int line, std::string_view text, std::string& field);
     void error(int line, std::string message) {
-        result_.errors.push_back({line, std::move(message)});
+        const int row = pending_ ? pending_->sheetRow : 0;
+        result_.errors.push_back({line, std::move(message), row});
     }
+    void noteSheetRow(int number, std::string_view comment);
 
     std::optional<PendingQuestion> pending_;
+    int sheetRow_ = 0;       // of the last row comment
+    int sheetRowLine_ = -1;  // its line
     ParsedSource result_;
 };
 
@@ -135,7 +141,7 @@ std::string_view afterTag(std::string_view line) {
 
 void SourceReader::readLine(int number, std::string_view line) {
     line = trimRight(line, " \t\r");
-    if (!line.empty() && line.front() == '#') return;
+    if (!line.empty() && line.front() == '#') return noteSheetRow(number, line);
     if (line.empty()) {
         close();
     } else if (line.starts_with("Q:")) {
@@ -147,9 +153,21 @@ void SourceReader::readLine(int number, std::string_view line) {
     }
 }
 
+// "# spreadsheet row 4": the row of the question on the next line.
+void SourceReader::noteSheetRow(int number, std::string_view comment) {
+    if (!comment.starts_with(kSheetRowComment)) return;
+    const std::string_view digits = comment.substr(kSheetRowComment.size());
+    int row = 0;
+    const auto [end, status] = std::from_chars(digits.data(), digits.data() + digits.size(), row);
+    if (status != std::errc{} || end != digits.data() + digits.size() || row <= 0) return;
+    sheetRow_ = row;
+    sheetRowLine_ = number;
+}
+
 void SourceReader::open(int number, std::string_view text) {
     close();
-    pending_ = PendingQuestion{number, std::string(text), {}};
+    const int row = sheetRowLine_ == number - 1 ? sheetRow_ : 0;
+    pending_ = PendingQuestion{number, row, std::string(text), {}};
 }
 
 void SourceReader::addAnswer(int number, std::string_view text) {
@@ -171,6 +189,7 @@ void SourceReader::close() {
 
 bool SourceReader::compileQuestion(const PendingQuestion& pending, SourceQuestion& question) {
     question.line = pending.line;
+    question.sheetRow = pending.sheetRow;
     bool ok = true;
     if (pending.answers.empty()) {
         error(pending.line, "the question has no 'A:' line");
@@ -243,7 +262,8 @@ void appendQuestion(std::string& out, const QuestionRecord& record) {
 
 }  // namespace
 
-Decompiled decompile(const std::vector<QuestionRecord>& records) {
+Decompiled decompile(const std::vector<QuestionRecord>& records,
+                     const std::vector<int>& sheetRows) {
     Decompiled result;
     result.text = "# " + std::to_string(records.size()) +
                   (records.size() == 1 ? " question\n" : " questions\n");
@@ -257,6 +277,8 @@ Decompiled decompile(const std::vector<QuestionRecord>& records) {
                                     " holds byte 0, which the source cannot express");
         }
         result.text += "\n";
+        if (n < sheetRows.size() && sheetRows[n] > 0)
+            result.text += std::string(kSheetRowComment) + std::to_string(sheetRows[n]) + "\n";
         appendQuestion(result.text, record);
     }
     return result;

@@ -41,8 +41,15 @@ Conversion layOutQuestion(std::string_view text);
 // The one-line text that layOutQuestion turns back into exactly this field.
 std::string questionLine(std::string_view field);
 
+// The comment import writes before each question: the spreadsheet row it
+// came from ("# spreadsheet row 4"), so that the checks can name the row an
+// author knows. Only the line right before a "Q:" line counts; the records
+// are the same with or without it.
+inline constexpr std::string_view kSheetRowComment = "# spreadsheet row ";
+
 struct SourceQuestion {
     int line = 0;                      // of its "Q:" line
+    int sheetRow = 0;                  // the spreadsheet row it came from; 0: not known
     std::array<int, 4> answerLines{};  // 0 for a slot the source leaves out
     QuestionRecord record;
 };
@@ -50,6 +57,7 @@ struct SourceQuestion {
 struct SourceError {
     int line = 0;
     std::string message;
+    int sheetRow = 0;  // of the question the error is in; 0: not known
 };
 
 struct ParsedSource {
@@ -61,11 +69,14 @@ ParsedSource parseSource(std::string_view text);
 
 // The source text (UTF-8) of these records. Fails only for a byte 0, which
 // has no character in the source; the error names the record and field.
+// `sheetRows`, where given, holds each record's spreadsheet row (0: none),
+// written as the comment before its question.
 struct Decompiled {
     std::string text;
     std::vector<std::string> errors;
 };
 
-Decompiled decompile(const std::vector<QuestionRecord>& records);
+Decompiled decompile(const std::vector<QuestionRecord>& records,
+                     const std::vector<int>& sheetRows = {});
 
 }  // namespace lumavorn::banktool

@@ -49,10 +49,18 @@ struct LoadedBank {
     std::array<std::uint64_t, 3> wholeRecords{};  // records each file really holds
     bool laidOutByTool = false;  // from a source, or a folder its source beside builds
     ReviewNotes reviewNotes;
+    std::vector<int> sheetRows;  // each question's spreadsheet row, where import noted it
 };
 
 std::string format(const std::string& where, Severity severity, const std::string& message) {
     return where + (severity == Severity::Error ? ": error: " : ": warning: ") + message;
+}
+
+// "geo.txt:9", or "geo.txt:9 (spreadsheet row 4)" for a question that import
+// wrote: the row is what the author finds in the spreadsheet.
+std::string sourcePlace(const fs::path& path, int line, int sheetRow) {
+    std::string place = path.string() + ":" + std::to_string(line);
+    return sheetRow > 0 ? place + " (spreadsheet row " + std::to_string(sheetRow) + ")" : place;
 }
 
 std::optional<std::string> readText(const fs::path& path, std::ostream& err) {
@@ -87,8 +95,7 @@ void reportSourceErrors(const fs::path& path, std::string_view text,
                         const std::vector<SourceError>& errors, std::vector<std::string>& lines) {
     const bool table = errors.size() > 1 && looksLikeTable(text);
     for (const SourceError& e : errors) {
-        lines.push_back(
-            format(path.string() + ":" + std::to_string(e.line), Severity::Error, e.message));
+        lines.push_back(format(sourcePlace(path, e.line, e.sheetRow), Severity::Error, e.message));
         if (table) break;
     }
     if (!table) return;
@@ -109,7 +116,10 @@ std::optional<LoadedBank> loadSource(const fs::path& path, std::ostream& err) {
     bank.laidOutByTool = true;
     bank.reviewNotes = readReviewNotes(*text);
     reportSourceErrors(path, *text, parsed.errors, bank.sourceErrors);
-    for (const SourceQuestion& q : parsed.questions) bank.records.push_back(q.record);
+    for (const SourceQuestion& q : parsed.questions) {
+        bank.records.push_back(q.record);
+        bank.sheetRows.push_back(q.sheetRow);
+    }
     const std::uint64_t bytes = bank.records.size() * kRecordBytes;
     bank.fileFindings = lintFileSizes({bytes, bytes, bytes});
     bank.wholeRecords = {bank.records.size(), bank.records.size(), bank.records.size()};
@@ -118,7 +128,7 @@ std::optional<LoadedBank> loadSource(const fs::path& path, std::ostream& err) {
         const SourceQuestion& q = questions[f.record - 1];
         const int answerLine =
             f.slot >= 1 ? q.answerLines[static_cast<std::size_t>(f.slot - 1)] : 0;
-        return path.string() + ":" + std::to_string(answerLine != 0 ? answerLine : q.line);
+        return sourcePlace(path, answerLine != 0 ? answerLine : q.line, q.sheetRow);
     };
     return bank;
 }
@@ -141,6 +151,7 @@ struct SourceBeside {
     fs::path path;
     bool present = false;
     std::optional<std::string> matching;  // its text, when it builds these records
+    std::vector<int> sheetRows;           // then its questions' spreadsheet rows
 };
 
 SourceBeside sourceBeside(const fs::path& folder, const std::vector<QuestionRecord>& records) {
@@ -154,7 +165,9 @@ SourceBeside sourceBeside(const fs::path& folder, const std::vector<QuestionReco
     const ParsedSource parsed = text ? parseSource(*text) : ParsedSource{};
     std::vector<QuestionRecord> built;
     for (const SourceQuestion& q : parsed.questions) built.push_back(q.record);
-    if (text && parsed.errors.empty() && sameRecords(built, records)) beside.matching = text;
+    if (!text || !parsed.errors.empty() || !sameRecords(built, records)) return beside;
+    beside.matching = text;
+    for (const SourceQuestion& q : parsed.questions) beside.sheetRows.push_back(q.sheetRow);
     return beside;
 }
 
@@ -162,6 +175,7 @@ void useReviewNotesBeside(const fs::path& folder, LoadedBank& bank) {
     const SourceBeside beside = sourceBeside(folder, bank.records);
     if (beside.matching) {
         bank.reviewNotes = readReviewNotes(*beside.matching);
+        bank.sheetRows = beside.sheetRows;
         bank.laidOutByTool = true;
         return;
     }
@@ -241,7 +255,8 @@ void findAll(const LoadedBank& bank, const FindingSink& sink) {
         if (!beyondItsFile(bank, f)) sink(std::move(f));
     });
     // The numbers of a source with errors are not the bank's numbers.
-    if (bank.sourceErrors.empty()) reviewRecords(bank.records, bank.reviewNotes, sink);
+    if (bank.sourceErrors.empty())
+        reviewRecords(bank.records, bank.reviewNotes, sink, bank.sheetRows);
 }
 
 // 1076080 as 1,076,080.
@@ -453,9 +468,9 @@ std::string reviewNotesKept(const SourceBeside& beside, std::ostream& err) {
     }
     std::string text;
     for (const ReviewNote& note : readReviewNotes(*beside.matching).notes) {
-        text += "# reviewed:";
+        text += note.forms ? "# " + std::string(kFormsNoteTag) : std::string("# reviewed:");
         for (std::size_t number : note.questions) text += " " + std::to_string(number);
-        text += " " + note.reason + "\n";
+        text += (note.reason.empty() ? "" : " " + note.reason) + "\n";
     }
     return text.empty() ? text : "\n# The review notes of " + beside.path.string() + ":\n" + text;
 }
@@ -477,12 +492,13 @@ int decompileFolder(const Parsed& parsed, Streams io) {
         io.err << format(args[0], Severity::Warning, f.message) << "\n";
     }
     const std::vector<QuestionRecord> records = recordsOf(files.image);
-    const Decompiled result = decompile(records);
+    const SourceBeside beside = sourceBeside(args[0], records);
+    const Decompiled result = decompile(records, beside.sheetRows);
     for (const std::string& error : result.errors) {
         io.err << format(args[0], Severity::Error, error) << "\n";
     }
     if (!result.errors.empty()) return kExitFindings;
-    io.out << result.text << reviewNotesKept(sourceBeside(args[0], records), io.err);
+    io.out << result.text << reviewNotesKept(beside, io.err);
     return kExitOk;
 }
 
@@ -580,7 +596,8 @@ void usage(std::ostream& to) {
        << "options:\n"
           "  --help, -h           show this help and exit\n"
           "  --version            show the version and exit\n"
-          "exit status: 0 ok, 1 errors found, a wrong answer, a refused row or a cell left out, 2 "
+          "exit status: 0 ok, 1 errors found, a wrong answer, a refused or repeated row or a cell "
+          "left out, 2 "
           "usage or file "
           "trouble\n";
 }

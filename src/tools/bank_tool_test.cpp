@@ -573,12 +573,13 @@ TEST_F(BankTool, CheckOfFolderAndSourceAgree) {
 // but only when that source builds the very same files.
 TEST_F(BankTool, CheckHonoursReviewNotesOfTheSourceBeside) {
     const std::string source =
+        "# forms as written: 2\n"
         "Q: Which union of nine Quorin worlds is it?\nA: COMPACT\n\n"
         "Q: How many Quorin worlds?\nA: 9\nA: NINE\n";
     folder.writeFile("questions.txt", source);
     ASSERT_EQ(run({"build", path("questions.txt")}).status, 0);
     EXPECT_THAT(run({"check", folder.path().string()}).out,
-                HasSubstr("vorn1.dat: record 1: warning: gives away question 2"));
+                HasSubstr("vorn1.dat: record 1: warning: question 1 gives away question 2"));
 
     folder.writeFile("questions.txt", "# reviewed: 1 2 asked the other way round\n" + source);
     const ToolRun reviewed = run({"check", folder.path().string()});
@@ -743,9 +744,9 @@ TEST(BankToolCheck, HoldsBackRepeatedWarningsOfAKindUnlessAllAreAsked) {
     ASSERT_EQ(allWarnings.size(), 39u) << all.out;
     for (std::size_t i = 0; i < allWarnings.size(); ++i) {
         SCOPED_TRACE(allWarnings[i]);
-        EXPECT_THAT(allWarnings[i],
-                    HasSubstr("record " + std::to_string(i + 1) +
-                              ": warning: gives away question " + std::to_string(i + 2)));
+        EXPECT_THAT(allWarnings[i], HasSubstr("record " + std::to_string(i + 1) +
+                                              ": warning: question " + std::to_string(i + 1) +
+                                              " gives away question " + std::to_string(i + 2)));
     }
     EXPECT_EQ(shownWarnings,
               std::vector<std::string>(allWarnings.begin(), allWarnings.begin() + 20));
@@ -775,10 +776,10 @@ TEST(BankToolCheck, BuildHoldsBackTheSameWarnings) {
     const std::string path = (folder / "chain.txt").string();
     const ToolRun built = run({"build", path, folder.path().string()});
     EXPECT_EQ(built.status, kExitOk) << built.err;
-    EXPECT_EQ(linesWith(built.err, ": warning: gives away").size(), 20u) << built.err;
+    EXPECT_EQ(linesWith(built.err, " gives away question ").size(), 20u) << built.err;
     EXPECT_EQ(linesWith(built.err, path + ": and 19 more like this: ").size(), 1u) << built.err;
     const ToolRun all = run({"build", "--all", path, folder.path().string()});
-    EXPECT_EQ(linesWith(all.err, ": warning: gives away").size(), 39u) << all.err;
+    EXPECT_EQ(linesWith(all.err, " gives away question ").size(), 39u) << all.err;
     const ToolRun usage = run({"--help"});
     EXPECT_THAT(usage.out, HasSubstr("--all"));
 }
@@ -884,6 +885,145 @@ TEST(BankToolForms, ListsTheMissingFormsAndWritesThoseThatFit) {
               "A: B\n"
               "A: C\n");
     EXPECT_THAT(run({"forms", path}).out, HasSubstr("2 forms not accepted yet, 0 of them"));
+}
+
+}  // namespace
+}  // namespace lumavorn::banktool
+
+namespace lumavorn::banktool {
+namespace {
+
+using ::testing::Not;
+
+// A source that import wrote names each question's spreadsheet row: check
+// and build say it beside the line, in errors and warnings, and a give-away
+// names both questions with their rows.
+TEST(BankToolSheetRows, ChecksNameTheSpreadsheetRowBesideTheLine) {
+    BankFolder folder;
+    folder.writeFile("quiz.csv",
+                     "Question,Answer\nWhich vanished people built the beacons?,KINDLERS\n"
+                     "What is the name of the last living Kindler?,ITHREN\n");
+    const std::string csv = (folder / "quiz.csv").string();
+    const std::string source = (folder / "quiz.txt").string();
+    ASSERT_EQ(run({"import", csv, source}).status, 0);
+    EXPECT_THAT(folder.readFile("quiz.txt"),
+                HasSubstr("\n# spreadsheet row 3\nQ: What is the name of the last living"));
+    const ToolRun checked = run({"check", source});
+    EXPECT_EQ(checked.status, 0);
+    EXPECT_THAT(checked.out,
+                HasSubstr(source + ":8 (spreadsheet row 3): warning: question 2 (spreadsheet row "
+                                   "3) gives away question 1 (spreadsheet row 2): the text holds"));
+
+    struct ErrorCase {
+        const char* name;
+        std::string text;
+        std::string said;
+    };
+    const ErrorCase cases[] = {
+        {"a question without an answer", "# spreadsheet row 4\nQ: Who?\n\nQ: What?\nA: IT\n",
+         ":2 (spreadsheet row 4): error: the question has no 'A:' line"},
+        {"an answer no player can match", "# spreadsheet row 9\nQ: Who?\nA:  ME\n",
+         ":3 (spreadsheet row 9): error: answer ' ME' begins with a blank"},
+        {"a repeated question",
+         "# spreadsheet row 9\nQ: Same?\nA: X\n\n# spreadsheet row 12\nQ: same?\nA: Y\n",
+         ":6 (spreadsheet row 12): error: repeats question 1"},
+    };
+    for (const ErrorCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        folder.writeFile("rows.txt", c.text);
+        const ToolRun built = run({"build", (folder / "rows.txt").string()});
+        EXPECT_EQ(built.status, kExitFindings);
+        EXPECT_THAT(built.err, HasSubstr((folder / "rows.txt").string() + c.said)) << built.err;
+    }
+    folder.writeFile("moons.txt",
+                     "# spreadsheet row 7\nQ: How many moons does Tessary have?\nA: 3\n");
+    EXPECT_THAT(run({"forms", (folder / "moons.txt").string()}).out,
+                HasSubstr("question 1 (line 2, spreadsheet row 7): How many moons"));
+}
+
+// The row comment is a comment: the records are the same with and without
+// it, it counts only right before its question, a source without it names no
+// rows, and decompile keeps the rows of the source beside the bank.
+TEST(BankToolSheetRows, TheRowCommentChangesNoRecordAndSurvivesADecompile) {
+    BankFolder folder;
+    const std::string plain = "Q: Same?\nA: X\n\nQ: same?\nA: Y\n";
+    const std::string rowed =
+        "# spreadsheet row 2\nQ: Same?\nA: X\n\n# spreadsheet row 3\n\nQ: same?\nA: Y\n";
+    folder.writeFile("plain.txt", plain);
+    folder.writeFile("rowed.txt", rowed);
+    const ToolRun plainCheck = run({"check", (folder / "plain.txt").string()});
+    const ToolRun rowedCheck = run({"check", (folder / "rowed.txt").string()});
+    EXPECT_THAT(plainCheck.out, Not(HasSubstr("spreadsheet row")));
+    EXPECT_THAT(rowedCheck.out, HasSubstr(":7: error: repeats question 1"))
+        << "a blank line parts the comment from its question";
+
+    fs::create_directory(folder / "bank");
+    const std::string source = "# spreadsheet row 5\nQ: Who?\nA: ME\n\nQ: Where?\nA: HERE\n";
+    folder.writeFile("bank/questions.txt", source);
+    ASSERT_EQ(run({"build", (folder / "bank/questions.txt").string()}).status, 0);
+    const std::string withRows = folder.readFile("bank/vorn1.dat");
+    folder.writeFile("bank/questions.txt", "Q: Who?\nA: ME\n\nQ: Where?\nA: HERE\n");
+    ASSERT_EQ(run({"build", (folder / "bank/questions.txt").string()}).status, 0);
+    EXPECT_EQ(folder.readFile("bank/vorn1.dat"), withRows);
+    folder.writeFile("bank/questions.txt", source);
+    const ToolRun decompiled = run({"decompile", (folder / "bank").string()});
+    EXPECT_THAT(decompiled.out, HasSubstr("\n# spreadsheet row 5\nQ: Who?\n"));
+    EXPECT_THAT(decompiled.out, HasSubstr("\n\nQ: Where?\n"));
+}
+
+// An answer that lacks a fair form which fits a free slot gets a warning
+// with the line that keeps it; that line silences it and nothing else, and
+// a stale or malformed one is a warning itself. Warnings never fail check.
+TEST(BankToolForms, CheckAsksForAMissingFairFormAndANoteKeepsIt) {
+    const std::string question = "Q: How many moons does Tessary have?\nA: 3\n";
+    struct FormsCase {
+        const char* name;
+        std::string text;
+        std::vector<std::string> said;
+        std::string summary;
+    };
+    const FormsCase cases[] = {
+        {"forms missing",
+         question,
+         {":2: warning: players would also type 'THREE' (answer 1, in words), '3 MOONS'",
+          "which fit free answer slots: add them",
+          "(if the answers are as you want them: '# forms as written: 1')"},
+         "0 errors, 1 warning"},
+        {"kept by its line", "# forms as written: 1\n" + question, {}, "0 errors, 0 warnings"},
+        {"no free slot left",
+         question + "A: THREE\nA: 3 MOONS\nA: THREE MOONS\n",
+         {},
+         "0 errors, 0 warnings"},
+        {"a review note is no forms note",
+         "# reviewed: 1 fine as it is\n" + question,
+         {"players would also type 'THREE'",
+          "line 1: the review note for question 1 explains no warning"},
+         "0 errors, 2 warnings"},
+        {"a stale forms note",
+         "# forms as written: 2\n" + question,
+         {"line 1: the forms note for question 2 explains no warning"},
+         "0 errors, 2 warnings"},
+        {"a forms note names one question",
+         "# forms as written: 1 2\n" + question,
+         {"line 1: a forms note names one question number ('# forms as written: 12')"},
+         "0 errors, 2 warnings"},
+    };
+    BankFolder folder;
+    const std::string path = (folder / "moons.txt").string();
+    for (const FormsCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        folder.writeFile("moons.txt", c.text);
+        const ToolRun checked = run({"check", path});
+        EXPECT_EQ(checked.status, kExitOk);
+        for (const std::string& part : c.said) EXPECT_THAT(checked.out, HasSubstr(part));
+        EXPECT_THAT(checked.out, EndsWith(c.summary + "\n")) << checked.out;
+    }
+    fs::create_directory(folder / "bank");
+    folder.writeFile("bank/questions.txt", "# forms as written: 1\n" + question);
+    ASSERT_EQ(run({"build", (folder / "bank/questions.txt").string()}).status, 0);
+    EXPECT_THAT(run({"check", (folder / "bank").string()}).out, EndsWith("0 warnings\n"));
+    EXPECT_THAT(run({"decompile", (folder / "bank").string()}).out,
+                HasSubstr("\n# forms as written: 1\n"));
 }
 
 }  // namespace

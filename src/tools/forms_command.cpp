@@ -63,6 +63,7 @@ std::vector<std::string> linesOf(std::string_view text) {
 void listQuestion(std::size_t number, const SourceQuestion& q,
                   const std::vector<MissingForm>& forms, std::ostream& out) {
     out << "question " << number << " (line " << q.line
+        << (q.sheetRow > 0 ? ", spreadsheet row " + std::to_string(q.sheetRow) : "")
         << "): " << toUtf8(questionLine(q.record.questionText)) << "\n";
     int answer = 0;
     for (const MissingForm& m : forms) {

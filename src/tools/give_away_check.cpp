@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "tools/bank_lint.h"
 #include "tools/bank_review.h"
 #include "tools/bank_source.h"
 
@@ -78,7 +79,10 @@ std::vector<GiveAwayHit> Reviewer::giveAwayHits(const Entry& asking) const {
             if (answered == asking.number) continue;
             const Entry& other = entries_[answered - 1];
             if (isWeakForm(profile.form, other) && !sharesSubject(asking, other)) continue;
-            hits.push_back({answered, k, how, profile.byStem});
+            // A name is given away by itself, not by words that begin alike.
+            if (how == Holding::Derived && isPerson_[answered - 1]) continue;
+            hits.push_back({answered, k, how, profile.byStem,
+                            how == Holding::Derived ? derivation(asking, profile) : ""});
         }
     }
     std::sort(hits.begin(), hits.end());
@@ -91,17 +95,22 @@ void Reviewer::giveAwaysAt(const Entry& asking) {
         const auto to = std::find_if(
             from, hits.end(), [&](const GiveAwayHit& h) { return h.answered != from->answered; });
         Forms exact, stems, words;
+        std::string derived;  // the first derivation is enough to see it
         for (auto hit = from; hit != to; ++hit) {
             const std::string& form = entries_[hit->answered - 1].forms[hit->formIndex];
+            if (hit->how == Holding::Derived) {
+                if (derived.empty()) derived = hit->derivation + " of " + inQuotes(form);
+                continue;
+            }
             (hit->how == Holding::Exact ? exact : hit->byStem ? stems : words).push_back(form);
         }
-        warnGiveAway(asking.number, from->answered, exact, stems, words);
+        warnGiveAway(asking.number, from->answered, exact, stems, words, derived);
         from = to;
     }
 }
 
 void Reviewer::warnGiveAway(std::size_t asking, std::size_t answered, const Forms& exact,
-                            const Forms& stems, const Forms& words) {
+                            const Forms& stems, const Forms& words, const std::string& derived) {
     if (asking == answered) {
         warn(asking, answered, "the question holds its own answer " + quotedList(exact),
              "a question that holds its own answer");
@@ -116,8 +125,10 @@ void Reviewer::warnGiveAway(std::size_t asking, std::size_t answered, const Form
         held += (held.empty() ? "" : " and ") + std::string("most of the words of ") +
                 quotedList(words);
     }
+    // A derivation says more only where nothing closer was found.
+    if (held.empty()) held = "a word of the same distinctive stem: " + derived;
     warn(asking, answered,
-         "gives away question " + std::to_string(answered) + ": the text holds " + held +
+         named(asking) + " gives away " + named(answered) + ": the text holds " + held +
              ", which question " + std::to_string(answered) + " accepts",
          "a text that gives away another question");
 }

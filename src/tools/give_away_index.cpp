@@ -29,6 +29,7 @@ FormProfile Reviewer::profileOf(const std::string& form) const {
         }
     }
     if (profile.counts || content.empty()) return profile;
+    profile.derivable = derivableWords(content);
     if (content.size() == 1) {
         profile.byStem = true;
         if (std::string stem = stemOf(content.front()); stem.size() >= kShortestStem)
@@ -62,8 +63,15 @@ void Reviewer::profileStems(FormProfile& profile,
 }
 
 // The one test of whether a text holds a form: as it is (whole words), or
-// by the stem of its one word, or by most of its distinctive words.
+// by the stem of its one word, or by most of its distinctive words, or by a
+// word derived from one of its words.
 Holding Reviewer::holding(const Entry& text, const FormProfile& profile) const {
+    const Holding how = holdingByWords(text, profile);
+    if (how != Holding::None || profile.derivable.empty()) return how;
+    return derivation(text, profile).empty() ? Holding::None : Holding::Derived;
+}
+
+Holding Reviewer::holdingByWords(const Entry& text, const FormProfile& profile) const {
     if (holdsWord(text.text, profile.form)) return Holding::Exact;
     const std::size_t n = text.number;
     if (profile.byStem) {
@@ -100,6 +108,8 @@ std::vector<std::size_t> Reviewer::holdersOf(const FormProfile& profile) const {
     for (const auto& [stem, rare] : profile.stems) {
         if (rare) add(postings(byStem_, stem));
     }
+    for (const std::string& word : profile.derivable)
+        add(postings(textsByBeginning_, word.substr(0, kShortestDerivedStem)));
     std::sort(candidates.begin(), candidates.end());
     candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
     std::erase_if(candidates, [&](std::size_t n) {
@@ -117,6 +127,12 @@ std::vector<std::size_t> Reviewer::othersFor(const FormProfile& profile,
     if (isWeakForm(profile.form, answered)) {
         std::erase_if(others, [&](std::size_t other) {
             return !sharesSubject(entries_[other - 1], answered);
+        });
+    }
+    // A name is given away by itself, not by words that begin alike.
+    if (isPerson_[answered.number - 1] && !profile.derivable.empty()) {
+        std::erase_if(others, [&](std::size_t other) {
+            return holdingByWords(entries_[other - 1], profile) == Holding::None;
         });
     }
     return others;
@@ -178,6 +194,11 @@ void Reviewer::indexProfiles() {
         for (const auto& [stem, rare] : profile.stems) {
             if (rare) profilesByStem_[stem].push_back(id);
         }
+        for (const std::string& word : profile.derivable) {
+            std::vector<std::size_t>& ids =
+                profilesByBeginning_[word.substr(0, kShortestDerivedStem)];
+            if (ids.empty() || ids.back() != id) ids.push_back(id);
+        }
     }
 }
 
@@ -190,6 +211,10 @@ std::vector<std::size_t> Reviewer::profilesNamedIn(const Entry& text) const {
         const std::vector<std::size_t>& byStem = postings(profilesByStem_, stemOf(token));
         ids.insert(ids.end(), byWord.begin(), byWord.end());
         ids.insert(ids.end(), byStem.begin(), byStem.end());
+        if (token.size() < kShortestDerivedStem) continue;
+        const std::vector<std::size_t>& derived =
+            postings(profilesByBeginning_, std::string(token.substr(0, kShortestDerivedStem)));
+        ids.insert(ids.end(), derived.begin(), derived.end());
     }
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());

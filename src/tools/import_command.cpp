@@ -219,7 +219,7 @@ int importFile(const std::vector<std::string>& paths, const ImportOptions& optio
             << "\nnothing written\n";
         return 2;
     }
-    const Decompiled source = decompile(imported.records);
+    const Decompiled source = decompile(imported.records, imported.rows);
     if (paths.size() == 2 && paths[1] != "-") {
         if (!writeWhole(paths[1], source.text, err)) return 2;
     } else if (!(out << source.text << std::flush)) {
@@ -227,6 +227,7 @@ int importFile(const std::vector<std::string>& paths, const ImportOptions& optio
     }
     const int refused = imported.refusedRows();
     const int leftOut = imported.cellsLeftOut();
+    const int repeats = imported.rowsLeftOut();
     err << "imported " << counted(imported.records.size(), "question") << " from "
         << table.string();
     if (paths.size() == 2) err << " into " << paths[1];
@@ -234,9 +235,12 @@ int importFile(const std::vector<std::string>& paths, const ImportOptions& optio
                         : "")
         << (leftOut > 0 ? "; " + counted(static_cast<std::size_t>(leftOut), "cell") + " left out"
                         : "")
+        << (repeats > 0
+                ? "; " + counted(static_cast<std::size_t>(repeats), "repeated row") + " left out"
+                : "")
         << "\n";
     // 0: every row in; 1: some rows or cells left out, the source written all the same.
-    return refused > 0 || leftOut > 0 ? 1 : 0;
+    return refused > 0 || leftOut > 0 || repeats > 0 ? 1 : 0;
 }
 
 }  // namespace

@@ -38,6 +38,7 @@ bool isCommonCount(std::size_t holders, std::size_t questions);
 struct Warning {
     std::vector<std::size_t> questions;  // sorted; what a review note names
     Finding finding;
+    bool aboutForms = false;  // kept by a forms note, not a review note
 };
 
 using WarningSink = std::function<void(Warning)>;

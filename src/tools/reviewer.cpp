@@ -1,8 +1,11 @@
 #include "tools/reviewer.h"
 
+#include <utility>
+
 namespace lumavorn::banktool::review {
 
-Reviewer::Reviewer(const std::vector<QuestionRecord>& records) : records_(records) {
+Reviewer::Reviewer(const std::vector<QuestionRecord>& records, std::vector<int> sheetRows)
+    : records_(records), sheetRows_(std::move(sheetRows)) {
     for (std::size_t i = 0; i < records.size(); ++i) entries_.push_back(entryOf(i + 1, records[i]));
     isPerson_.assign(entries_.size(), false);
     for (const Entry* entry : personQuestions(entries_)) isPerson_[entry->number - 1] = true;
@@ -16,6 +19,7 @@ Reviewer::Reviewer(const std::vector<QuestionRecord>& records) : records_(record
             post(byStem_[stemOf(token)], entry.number);
         }
     }
+    indexDerivations();
     profileForms();
     findCommonForms();
     indexProfiles();
@@ -23,6 +27,13 @@ Reviewer::Reviewer(const std::vector<QuestionRecord>& records) : records_(record
     prepareSurnames();
     prepareFirstNames();
     prepareUnits();
+}
+
+std::string Reviewer::named(std::size_t number) const {
+    std::string name = "question " + std::to_string(number);
+    if (number - 1 < sheetRows_.size() && sheetRows_[number - 1] > 0)
+        name += " (spreadsheet row " + std::to_string(sheetRows_[number - 1]) + ")";
+    return name;
 }
 
 // Warnings come question by question, in the order of the checks.
@@ -37,6 +48,7 @@ void Reviewer::run(const WarningSink& sink) {
         firstNamesAt(entry);
         unitsAt(entry);
         answerListsAt(entry);
+        missingFormsAt(entry);
     }
 }
 

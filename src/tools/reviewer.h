@@ -35,9 +35,24 @@ constexpr std::size_t kShortestStemOfMany = 3;
 // that share one may be about anything).
 constexpr std::size_t kSubjectPercent = 10;
 constexpr std::size_t kShortestSubjectWord = 4;
+// Derivation: a word of a text and a word of an answer that begin with the
+// same kShortestDerivedStem letters or more (KINDLing and KINDLers, MENDER
+// and MENDERy, WICKWright and WICKWorks) relate the two when that shared
+// beginning is distinctive: the texts and answers of at most 1 in
+// kDerivedStemPer questions hold a word that begins with it (at most
+// kDerivedStemLeast in a small bank), it is no everyday word's stem and no
+// mere prefix of English (INTER, UNDER ...); and the shared beginning is all
+// of one word's stem, or both words have kShortestDerivedCompound letters or
+// more (compounds that begin alike: WICKWRIGHT, WICKWORKS).
+constexpr std::size_t kShortestDerivedStem = 5;
+constexpr std::size_t kShortestDerivedCompound = 9;
+constexpr std::size_t kDerivedStemPer = 25;
+constexpr std::size_t kDerivedStemLeast = 3;
 
-// How a text holds an accepted form.
-enum class Holding { None, Exact, Related };
+// How a text holds an accepted form: as it is, by its stem or most of its
+// words, or by a word derived from the same distinctive stem as one of its
+// words.
+enum class Holding { None, Exact, Related, Derived };
 
 // What the give-away check knows of one accepted form, whoever accepts it:
 // what a text must hold to give it away.
@@ -50,6 +65,7 @@ struct FormProfile {
     std::vector<std::string> prefixes;  // the first halves of that word as a compound
     std::vector<std::pair<std::string, bool>> stems;  // of a longer form: each stem, rare
     std::size_t distinctive = 0;                      // how many of `stems` are rare
+    std::vector<std::string> derivable;               // its words a derived word may give away
     // The questions that accept it and are not given away by so many texts
     // that it is the bank's vocabulary: (question number, index in its forms).
     std::vector<std::pair<std::size_t, std::size_t>> askers;
@@ -69,6 +85,7 @@ struct GiveAwayHit {
     std::size_t formIndex;
     Holding how;
     bool byStem;
+    std::string derivation = {};  // for Derived: "'KINDLING' shares KINDL with 'KINDLERS'"
     bool operator<(const GiveAwayHit& other) const {
         return std::pair(answered, formIndex) < std::pair(other.answered, other.formIndex);
     }
@@ -79,7 +96,9 @@ struct GiveAwayHit {
 // number of warnings.
 class Reviewer {
   public:
-    explicit Reviewer(const std::vector<QuestionRecord>& records);
+    // `sheetRows`: each question's spreadsheet row where import recorded it
+    // (0 or missing: not known), for the warnings to name.
+    explicit Reviewer(const std::vector<QuestionRecord>& records, std::vector<int> sheetRows = {});
     void run(const WarningSink& sink);
 
   private:
@@ -95,8 +114,15 @@ class Reviewer {
     }
 
     FormProfile profileOf(const std::string& form) const;
+    void indexDerivations();
+    std::vector<std::string> derivableWords(const std::vector<std::string_view>& content) const;
+    // How a word of `text` derives from one of the profile's words: "'KINDLING'
+    // shares KINDL with 'KINDLERS'"; empty when none does.
+    std::string derivation(const Entry& text, const FormProfile& profile) const;
+    bool isDistinctiveStem(const std::string& stem) const;
     void profileStems(FormProfile& profile, const std::vector<std::string_view>& content) const;
     Holding holding(const Entry& text, const FormProfile& profile) const;
+    Holding holdingByWords(const Entry& text, const FormProfile& profile) const;
     std::vector<std::size_t> holdersOf(const FormProfile& profile) const;
     std::vector<std::size_t> othersFor(const FormProfile& profile,
                                        const std::vector<std::size_t>& holders,
@@ -111,7 +137,7 @@ class Reviewer {
     void giveAwaysAt(const Entry& asking);
     void commonFormsAt(const Entry& answered);
     void warnGiveAway(std::size_t asking, std::size_t answered, const Forms& exact,
-                      const Forms& stems, const Forms& words);
+                      const Forms& stems, const Forms& words, const std::string& derived);
     void prepareSharedAnswers();
     void sharedAnswersAt(std::size_t n);
     void rowBreaksAt(std::size_t n);
@@ -122,6 +148,9 @@ class Reviewer {
     void prepareUnits();
     void unitsAt(const Entry& entry);
     void answerListsAt(const Entry& entry);
+    void missingFormsAt(const Entry& entry);
+    // "question 40", with " (spreadsheet row 41)" where it is known.
+    std::string named(std::size_t number) const;
     bool isCommon(std::size_t holders) const { return isCommonCount(holders, entries_.size()); }
     void warn(std::size_t at, std::size_t other, std::string message, std::string_view kind) {
         std::vector<std::size_t> questions = {std::min(at, other), std::max(at, other)};
@@ -130,6 +159,7 @@ class Reviewer {
     }
 
     const std::vector<QuestionRecord>& records_;
+    std::vector<int> sheetRows_;
     std::vector<Entry> entries_;
     std::vector<bool> isPerson_;
     // Which texts hold each word, and each stem (question numbers, ascending).
@@ -142,6 +172,14 @@ class Reviewer {
     // The profiles a text may give away, by the word or stem it must hold.
     Index profilesByWord_;
     Index profilesByStem_;
+    // Derivations: the texts and the profiles with a word that begins with
+    // kShortestDerivedStem given letters, and every word of the texts and
+    // answers with a question that holds it, sorted (words that begin alike
+    // stand together).
+    Index textsByBeginning_;
+    Index profilesByBeginning_;
+    std::vector<std::pair<std::string, std::size_t>> derivedWords_;
+    mutable std::unordered_map<std::string, bool> distinctiveStems_;
     std::vector<std::size_t> wordlessProfiles_;
     // Prepared for the per-question passes: small, one item per question at most.
     std::unordered_map<std::size_t, std::pair<std::size_t, std::string>> sharedAt_;
