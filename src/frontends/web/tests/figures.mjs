@@ -44,14 +44,14 @@ await page.close();
 // CPU over 30 s of a wait, in % of one core: Chromium's renderer and GPU
 // processes (each the whole process: all its threads) and all of Chromium.
 const kCpuWindowMs = 30_000;
-async function idleCpu() {
+async function idleCpu(windowMs = kCpuWindowMs) {
   const client = await browser.target().createCDPSession();
   const sample = async () => {
     const { processInfo } = await client.send("SystemInfo.getProcessInfo");
     return { processes: new Map(processInfo.map((p) => [p.id, p])), at: performance.now() };
   };
   const before = await sample();
-  await new Promise((resolve) => setTimeout(resolve, kCpuWindowMs));
+  await new Promise((resolve) => setTimeout(resolve, windowMs));
   const after = await sample();
   await client.detach();
   const seconds = (after.at - before.at) / 1000;
@@ -107,14 +107,26 @@ async function outputAtRest(page) {
     { timeout: 120_000, polling: 500 });
 }
 
+// A wait is measured once its cursor's blink has come to rest (15 s after
+// the last key or screen: a page left open); where the cursor blinks, also
+// over the 12 s before that (a player thinking at a typed line).
+const kBlinkingMs = 12_000;
 const cpuRows = [];
 async function measureAt(wait, page, terminal) {
   if (!measureCpu) return;
   await outputAtRest(page);
+  const blinks = await page.evaluate(() => lumavornTest.stir() ?? lumavornTest.blinks());
+  if (blinks) {
+    const [{ renderer, gpu, all }, term] = await Promise.all([idleCpu(kBlinkingMs), terminal?.cpu() ?? "-"]);
+    cpuRows.push({ wait: `${wait}, blinking`, renderer, gpu, all, term });
+    console.log(`CPU at ${wait}, while the cursor blinks: renderer ${renderer}, GPU process ${gpu}, ` +
+                `all of Chromium ${all}; the terminal game ${term}`);
+    await page.waitForFunction(() => lumavornPage.state.blinkResting, { timeout: 60_000, polling: 500 });
+  }
   const [{ renderer, gpu, all }, term] = await Promise.all([idleCpu(), terminal?.cpu() ?? "-"]);
   cpuRows.push({ wait, renderer, gpu, all, term });
-  console.log(`CPU at ${wait}: renderer ${renderer}, GPU process ${gpu}, all of Chromium ${all}; ` +
-              `the terminal game ${term}`);
+  console.log(`CPU at ${wait}${blinks ? ", the blink at rest" : ""}: renderer ${renderer}, GPU process ${gpu}, ` +
+              `all of Chromium ${all}; the terminal game ${term}`);
 }
 
 const tested = await serveFolder(testFolder);

@@ -32,6 +32,7 @@ after(async () => {
 // What the page did over kWindowMs from now, and how long that was on its clock.
 async function watch(page) {
   const start = await page.evaluate(() => {
+    lumavornTest.stir();
     lumavornTest.resetWork();
     return performance.now();
   });
@@ -94,6 +95,25 @@ describe("at rest", () => {
     for (const rect of work.draws) assert.deepEqual(rect, cursorCell);
     assert.equal(work.sleeps, 0, "the game flow woke with no key");
     assert.equal(work.audio, 0);
+    assert.deepEqual(problems, []);
+    await page.close();
+  });
+
+  test("left alone, the blink rests and nothing is drawn; a key sets it going again", async () => {
+    const { page, problems } = await openGame(browser, server.url);
+    await toFirstAnswer(page);
+    await page.waitForFunction(() => lumavornPage.state.blinkResting, { timeout: 120_000, polling: 500 });
+    const resting = await page.evaluate(async (ms) => {
+      lumavornTest.resetWork();
+      await new Promise((r) => setTimeout(r, ms));
+      return lumavornTest.work();
+    }, kWindowMs);
+    assert.deepEqual(resting.draws, [], "drawn while resting");
+    await page.keyboard.type("a");
+    await waitForRow(page, 8, ">> a");
+    assert.equal(await page.evaluate(() => lumavornPage.state.blinkResting), false);
+    const work = await watch(page);
+    assert.ok(work.draws.length >= 2, `the cursor blinks again: ${work.draws.length} draws`);
     assert.deepEqual(problems, []);
     await page.close();
   });

@@ -79,10 +79,25 @@ function pictureData() {
   return image;
 }
 
+// With no key and no new screen for this long, blinking rests with the cursor
+// and blinking text shown, as desktop toolkits let a caret rest to save
+// power: a page left open draws nothing. The next key or screen sets it going.
+const kBlinkRestMs = 15_000;
+let lastActivity = performance.now();
+let restingAt = null;  // the picture's clock while blinking rests
+
+export function noteActivity() {
+  lastActivity = performance.now();
+  if (restingAt === null) return;
+  restingAt = null;
+  state.blinkResting = false;
+  requestDraw();
+}
+
 function draw() {
   const { game } = page;
   drawPending = false;
-  const now = performance.now() - startTime;
+  const now = restingAt ?? performance.now() - startTime;
   const rect = game._lv_draw(now) >> 2;
   const [x, y, w, h] = game.HEAP32.subarray(rect, rect + 4);
   if (w > 0 && h > 0) {
@@ -96,8 +111,16 @@ function draw() {
     followCursor();
   }
   clearTimeout(blinkTimer);
+  if (restingAt !== null) return;
   const wait = game._lv_until_blink(now);
-  if (wait >= 0) blinkTimer = setTimeout(requestDraw, wait);
+  if (wait < 0) return;
+  if (performance.now() - lastActivity >= kBlinkRestMs) {
+    restingAt = game._lv_shown_phase(now);
+    state.blinkResting = true;
+    requestDraw();
+    return;
+  }
+  blinkTimer = setTimeout(requestDraw, wait);
 }
 
 export function requestDraw() {
@@ -108,6 +131,7 @@ export function requestDraw() {
 
 // The game presented a new screen.
 export function screenChanged() {
+  noteActivity();
   screenNew = true;
   requestDraw();
 }

@@ -2,6 +2,7 @@
 // keys and locks, an on-screen keyboard's or an input method's text, each
 // handed to the game. Keys the game does not take stay the browser's.
 import { ringBell } from "./bell.js";
+import { noteActivity } from "./canvas.js";
 import { kKeyAnswers, kKeyFlags, kKeyNameBytes } from "./constants.js";
 import { page, state } from "./page_state.js";
 import { allowSound } from "./sound.js";
@@ -33,7 +34,10 @@ function sendKey(code, key, flags) {
   const answer = game._lv_key(names, names + kKeyNameBytes, flags);
   if (answer === kKeyAnswers.untypable) ringBell();
   const taken = answer !== kKeyAnswers.browsers;
-  if (taken) state.keysGiven += 1;
+  if (taken) {
+    state.keysGiven += 1;
+    noteActivity();
+  }
   if (taken && game.lvWake) game.lvWake();
   return taken;
 }

@@ -1,7 +1,7 @@
 // What the page's tests reach (window.lumavornTest), in a page whose module
 // was built with its test hooks (scripts/build-web --test); the player's
 // page has none and this does nothing there.
-import { screenChanged } from "./canvas.js";
+import { noteActivity, screenChanged } from "./canvas.js";
 import { mirrorText } from "./mirror.js";
 import { page } from "./page_state.js";
 import { kPumpMs, pumpPending } from "./sound.js";
@@ -60,6 +60,8 @@ function watchWork(game) {
   return {
     work: () => structuredClone(work),
     resetWork: () => Object.assign(work, { audio: 0, draws: [], sleeps: 0 }),
+    stir: noteActivity,  // as a key would: the blink does not rest for a while
+    blinks: () => game._lv_until_blink(performance.now()) >= 0,  // something on the screen blinks
   };
 }
 
