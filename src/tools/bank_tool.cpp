@@ -752,14 +752,10 @@ int runBankTool(const std::vector<std::string>& args, std::ostream& out, std::os
     if (args.size() == 2 && (args[1] == "--help" || args[1] == "-h")) {
         out << "usage: lumavorn-bank " << command->usage << "\n";
         if (command->name == "import") out << kImportOptionsHelp;
-        const auto takes = [&](std::string_view option) {
-            return std::any_of(command->options.begin(), command->options.end(),
-                               [&](const OptionRule& rule) { return rule.name == option; });
-        };
         // Every command but import and decompile reports findings, and takes --all.
         if (!command->options.empty() && command->name != "import" && command->name != "decompile")
             out << kAllOptionHelp;
-        if (takes("--texts") && command->name != "import") out << kTextsOptionHelp;
+        if (command->name == "check" || command->name == "build") out << kTextsOptionHelp;
         return kExitOk;
     }
     Parsed parsed =

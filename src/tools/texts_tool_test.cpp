@@ -104,7 +104,7 @@ TEST(TextsCheck, NamesEachFaultAtItsLineInTheAuthorsWords) {
         {"credits longer than their screen",
          "# the credits\n" + longCredits(),
          1,
-         {"quiz.txt:2: error: the credits takes ",
+         {"quiz.txt:2: error: the credits take ",
           "lines of at most 68 characters; its screen "
           "holds 7"}},
         {"a count out of range",
@@ -123,7 +123,7 @@ TEST(TextsCheck, NamesEachFaultAtItsLineInTheAuthorsWords) {
              "signature: fine\ncount: 0\ncredits: a second paragraph\n",
          1,
          {"quiz.txt:1: error: unknown key", "quiz.txt:2: error: banner word 2",
-          "quiz.txt:3: error: the credits takes", "quiz.txt:6: error: the count must be",
+          "quiz.txt:3: error: the credits take", "quiz.txt:6: error: the count must be",
           "2 questions, 4 errors"}},
     };
     for (const Case& c : cases) {
@@ -294,6 +294,30 @@ TEST(TextsImport, TextsThatDoNotFitOrHaveNoSourceToStandBesideAreRefused) {
         EXPECT_THAT(result.err, HasSubstr(c.says));
         EXPECT_FALSE(fs::exists(source));
         EXPECT_FALSE(fs::exists(work / "quiz.txt"));
+    }
+}
+
+TEST(TextsUsage, TheTextsOptionIsNamedInEachCommandsWords) {
+    SourceWithTexts quiz("count: 2\n");
+    struct Case {
+        std::vector<std::string> args;
+        std::string says;
+    };
+    const std::vector<Case> cases = {
+        {{"build", quiz.source(), "--texts"}, "lumavorn-bank build: --texts needs a value"},
+        {{"check", quiz.source(), "--texts"}, "lumavorn-bank check: --texts needs a value"},
+        {{"decompile", quiz.folder.path().string(), "--texts"},
+         "lumavorn-bank decompile: --texts needs a value"},
+        {{"check", "--texts", quiz.source()}, "check: wrong number of arguments"},
+        {{"build", quiz.source(), "--texts", (quiz.folder / "none.txt").string()},
+         "none.txt: No such file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args.back());
+        const ToolRun result = run(c.args);
+        EXPECT_NE(result.status, 0);
+        EXPECT_THAT(result.err + result.out, HasSubstr(c.says));
+        EXPECT_FALSE(fs::exists(quiz.folder / "vorn1.dat"));
     }
 }
 

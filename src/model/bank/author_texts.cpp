@@ -137,7 +137,7 @@ auto prose(std::string_view what, std::size_t width, std::size_t lines,
         }
         if (laidOut->size() > lines) {
             return std::optional<std::string>(
-                std::string(what) + " takes " + std::to_string(laidOut->size()) +
+                std::string(what) + " take " + std::to_string(laidOut->size()) +
                 " lines of at most " + std::to_string(width) + " characters; its screen holds " +
                 std::to_string(lines));
         }
