@@ -1,6 +1,7 @@
 #include "tools/texts_check.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "console/cp437.h"
 #include "console/utf8.h"
@@ -104,12 +105,33 @@ TextsFinding foldFinding(int line, const Fold& fold, TextsPlace place) {
             what + ": the game refuses it (built from a source, " + form + ")"};
 }
 
+// Each fold of a line said once, with how often it came.
+void sayFolds(int line, const std::vector<Fold>& folds, TextsPlace place,
+              std::vector<TextsFinding>& findings) {
+    std::vector<std::pair<const Fold*, std::size_t>> seen;
+    for (const Fold& fold : folds) {
+        const auto same = std::find_if(seen.begin(), seen.end(), [&](const auto& s) {
+            return s.first->from == fold.from && s.first->to == fold.to;
+        });
+        if (same != seen.end()) {
+            ++same->second;
+        } else {
+            seen.emplace_back(&fold, 1);
+        }
+    }
+    for (const auto& [fold, times] : seen) {
+        TextsFinding said = foldFinding(line, *fold, place);
+        if (times > 1) said.message += " (" + std::to_string(times) + " times)";
+        findings.push_back(std::move(said));
+    }
+}
+
 // The lines of each key (its own line and those that go on with it), in the
 // order the keys first come; a line the parser refuses by itself (no key, or
 // a continued line that follows none) is a group of its own.
 std::vector<std::vector<std::size_t>> keyGroups(const std::vector<std::string>& lines) {
     std::vector<std::vector<std::size_t>> groups;
-    std::vector<std::string> keys;
+    std::unordered_map<std::string, std::size_t> keys;  // a group's place by its key
     std::optional<std::size_t> continued;
     for (std::size_t k = 0; k < lines.size(); ++k) {
         const std::string_view line = lines[k];
@@ -124,15 +146,17 @@ std::vector<std::vector<std::size_t>> keyGroups(const std::vector<std::string>& 
         const std::string key = goesOn || colon == std::string_view::npos
                                     ? std::string()
                                     : keyOf(line.substr(0, colon));
-        const auto known = std::find(keys.begin(), keys.end(), key);
+        const auto known = keys.find(key);
         if (!key.empty() && known != keys.end()) {
-            continued = static_cast<std::size_t>(known - keys.begin());
+            continued = known->second;
             groups[*continued].push_back(k);
             continue;
         }
-        keys.push_back(key.empty() ? "\n" : key);  // no key: never joined by another line
         groups.push_back({k});
-        continued = key.empty() ? std::nullopt : std::optional(groups.size() - 1);
+        continued.reset();
+        if (key.empty()) continue;  // a line without a key is never joined by another
+        keys.emplace(key, groups.size() - 1);
+        continued = groups.size() - 1;
     }
     return groups;
 }
@@ -152,35 +176,65 @@ std::string groupAlone(const std::vector<std::string>& lines,
     return text;
 }
 
-}  // namespace
-
-CheckedTexts checkTexts(std::string_view utf8, TextsPlace place, LetterFolder& folder) {
-    CheckedTexts checked;
+// The file's lines with what code page 437 lacks folded, each fold said.
+std::vector<std::string> foldedLines(std::string_view utf8, TextsPlace place, LetterFolder& folder,
+                                     std::vector<TextsFinding>& findings) {
     std::vector<std::string> lines;
     int number = 0;
     for (std::string_view line : linesOf(utf8)) {
         FoldedLine folded = foldLine(line, folder);
         ++number;
-        for (const Fold& fold : commentLine(line) ? std::vector<Fold>{} : folded.folds)
-            checked.findings.push_back(foldFinding(number, fold, place));
+        if (!commentLine(line)) sayFolds(number, folded.folds, place, findings);
         lines.push_back(std::move(folded.text));
     }
+    return lines;
+}
+
+// Each key read alone by the game's parser. A file of a thousand faults is
+// not read to its end: the first kMostFaults are enough to mend first.
+void findFaults(const std::vector<std::string>& lines, std::vector<TextsFinding>& findings) {
+    constexpr std::size_t kMostFaults = 100;
+    std::size_t faults = 0;
+    for (const std::vector<std::size_t>& group : keyGroups(lines)) {
+        if (faults == kMostFaults) {
+            findings.push_back({Severity::Error, static_cast<int>(group[0]) + 1,
+                                "and more faults from here on: mend those above first"});
+            return;
+        }
+        const ParsedAuthorTexts alone = parseAuthorTexts(groupAlone(lines, group));
+        if (!alone.error) continue;
+        ++faults;
+        findings.push_back({Severity::Error, alone.error->line, alone.error->message});
+    }
+}
+
+}  // namespace
+
+CheckedTexts checkTexts(std::string_view utf8, TextsPlace place, LetterFolder& folder) {
+    CheckedTexts checked;
+    if (utf8.size() > kLargestTexts) {
+        checked.folded = utf8;
+        checked.findings.push_back({Severity::Error, 0,
+                                    "the file is " + std::to_string(utf8.size()) +
+                                        " bytes; the game reads no texts file over 1 MiB"});
+        return checked;
+    }
+    const std::vector<std::string> lines = foldedLines(utf8, place, folder, checked.findings);
     for (const std::string& line : lines) checked.folded += line + "\n";
     if (!utf8.empty() && !utf8.ends_with('\n')) checked.folded.pop_back();
-    for (const std::vector<std::size_t>& group : keyGroups(lines)) {
-        const ParsedAuthorTexts alone = parseAuthorTexts(groupAlone(lines, group));
-        if (alone.error)
-            checked.findings.push_back({Severity::Error, alone.error->line, alone.error->message});
-    }
-    ParsedAuthorTexts whole = parseAuthorTexts(checked.folded);
-    if (whole.error && checked.findings.empty())  // the whole holds what each key held
-        checked.findings.push_back({Severity::Error, whole.error->line, whole.error->message});
+    findFaults(lines, checked.findings);
     std::stable_sort(checked.findings.begin(), checked.findings.end(),
                      [](const TextsFinding& a, const TextsFinding& b) { return a.line < b.line; });
-    const bool refused =
-        std::any_of(checked.findings.begin(), checked.findings.end(),
-                    [](const TextsFinding& f) { return f.severity == Severity::Error; });
-    if (!refused && !whole.error) checked.texts = std::move(whole.texts);
+    if (std::any_of(checked.findings.begin(), checked.findings.end(),
+                    [](const TextsFinding& f) { return f.severity == Severity::Error; }))
+        return checked;
+    // Every key read well alone: so does the whole file.
+    ParsedAuthorTexts whole = parseAuthorTexts(checked.folded);
+    if (whole.error) {
+        checked.findings.push_back({Severity::Error, whole.error->line, whole.error->message});
+    } else {
+        checked.texts = std::move(whole.texts);
+    }
     return checked;
 }
 

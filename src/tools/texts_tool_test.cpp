@@ -68,6 +68,13 @@ std::string longCredits() {
     return credits + "\n";
 }
 
+// An unknown key on each of 1000 lines.
+std::string manyFaults() {
+    std::string texts;
+    for (int k = 1; k <= 1000; ++k) texts += "k" + std::to_string(k) + ": v\n";
+    return texts;
+}
+
 ParsedAuthorTexts parsedFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -116,6 +123,23 @@ TEST(TextsCheck, NamesEachFaultAtItsLineInTheAuthorsWords) {
          0,
          {"quiz.txt:1: warning: '" + kEuro +
           "' is not a character of code page 437: it is written 'EUR'"}},
+        {"a fold said once for its line",
+         "signature: " + kEuro + kEuro + " and " + kEuro + "\n",
+         0,
+         {"quiz.txt:1: warning: '" + kEuro +
+              "' is not a character of code page 437: it is "
+              "written 'EUR' (3 times)\n",
+          "\n2 questions, 0 errors, 1 warning"}},
+        {"more faults than an author mends at once",
+         manyFaults(),
+         1,
+         {"quiz.txt:100: error: unknown key 'k100'\n",
+          "quiz.txt:101: error: and more faults from here on: mend those above first\n",
+          "\n2 questions, 101 errors"}},
+        {"a file larger than the game reads",
+         std::string(kLargestTexts + 1, '#'),
+         1,
+         {"quiz.txt: error: the file is 1048577 bytes; the game reads no texts file over 1 MiB"}},
         {"every fault of the file, not only the first",
          "colour: red\n"
          "banner: WORLD " +
