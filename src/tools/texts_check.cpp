@@ -292,7 +292,12 @@ std::optional<TextsFile> textsToImport(const fs::path& texts, const fs::path& ta
         return std::nullopt;
     }
     const fs::path target = textsBesideSource(source);
+    std::error_code ignored;
     std::string why = outputOverInput(target.string(), {table});
+    if (fs::weakly_canonical(target, ignored) == fs::weakly_canonical(source, ignored))
+        why = source.string() +
+              ": the texts are written as quiz.txt beside the source: name the "
+              "source otherwise";
     if (why.empty()) why = textsTargetRefused(file, target);
     if (!why.empty()) {
         status = 2;

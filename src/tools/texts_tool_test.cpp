@@ -288,6 +288,7 @@ TEST(TextsImport, TextsThatDoNotFitOrHaveNoSourceToStandBesideAreRefused) {
     BankFolder work;
     work.writeFile("capitals.csv", kTable);
     work.writeFile("long.txt", "surname: " + std::string(31, 'x') + "\n");
+    work.writeFile("fits.txt", "count: 2\n");
     const std::string table = (work / "capitals.csv").string();
     const std::string source = (work / "questions.txt").string();
     struct Case {
@@ -310,6 +311,10 @@ TEST(TextsImport, TextsThatDoNotFitOrHaveNoSourceToStandBesideAreRefused) {
          2,
          "none.txt"},
         {"--texts without a file", {"import", table, source, "--texts"}, 2, "--texts needs a file"},
+        {"a source named quiz.txt",
+         {"import", "--texts", (work / "fits.txt").string(), table, (work / "quiz.txt").string()},
+         2,
+         "name the source otherwise"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
