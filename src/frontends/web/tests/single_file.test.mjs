@@ -239,7 +239,7 @@ test("a quiz's own texts travel in the file: its banner is the title screen's an
   const file = join(work, "capitals.html");
   const result = await publish(bank, "-o", file);
   assert.equal(result.status, 0, result.stderr);
-  const url = pathToFileURL(join(await alone(file, "capitals"), "quiz.html")).href;
+  const url = pathToFileURL(join(await alone(file, "capitals-alone"), "quiz.html")).href;
   const { page, requests, problems } = await open(url);
   assert.equal(await page.title(), "WORLD CAPITALS");
   assert.equal(await page.$eval("#quiz-title", (e) => e.textContent), "WORLD CAPITALS");
