@@ -225,7 +225,7 @@ std::string jsonString(std::string_view utf8) {
 }
 
 std::string publishedPage(std::string_view page, std::string_view title, const BankImage& image,
-                          std::string& error) {
+                          std::string& error, std::optional<std::string_view> texts) {
     const std::size_t titleStart = page.find("<title>");
     const std::size_t titleEnd = page.find("</title>", titleStart);
     const std::size_t blockStart = page.find(kQuizBlockStart);
@@ -240,7 +240,9 @@ std::string publishedPage(std::string_view page, std::string_view title, const B
     for (std::size_t k = 0; k < image.size(); ++k) {
         quiz += (k == 0 ? "\"" : ",\"") + base64(image[k]) + "\"";
     }
-    quiz += "]}";
+    quiz += "]";
+    if (texts) quiz += ",\"texts\":" + jsonString(*texts);
+    quiz += "}";
     std::string text;
     text.reserve(page.size() + quiz.size());
     text.append(page.substr(0, titleStart)).append("<title>").append(htmlText(title));
@@ -250,7 +252,7 @@ std::string publishedPage(std::string_view page, std::string_view title, const B
 }
 
 int publishBank(const PublishRequest& request, const BankImage& image, const PageLocations& places,
-                std::ostream& out, std::ostream& err) {
+                std::ostream& out, std::ostream& err, std::optional<std::string_view> texts) {
     std::string error;
     const std::optional<std::string> page = findPage(request, places, error);
     if (!page) {
@@ -258,7 +260,7 @@ int publishBank(const PublishRequest& request, const BankImage& image, const Pag
         return kExitTrouble;
     }
     const std::string title = request.title.value_or(defaultTitle(request.path));
-    const std::string published = publishedPage(*page, title, image, error);
+    const std::string published = publishedPage(*page, title, image, error, texts);
     if (published.empty()) {
         err << (request.page ? request.page->string() : std::string(kPageFileName)) << ": " << error
             << "\nnothing written\n";
@@ -274,8 +276,9 @@ int publishBank(const PublishRequest& request, const BankImage& image, const Pag
         err << error << "\nnothing written\n";
         return kExitTrouble;
     }
-    out << "published " << image[0].size() / kRecordBytes << " questions as '" << title << "' in "
-        << request.output << "\n";
+    out << "published " << image[0].size() / kRecordBytes << " questions"
+        << (texts ? " with the quiz's texts" : "") << " as '" << title << "' in " << request.output
+        << "\n";
     return kExitOk;
 }
 

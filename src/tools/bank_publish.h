@@ -17,7 +17,8 @@
 namespace lumavorn::banktool {
 
 // The element of the single-file page that carries its quiz: JSON with the
-// title and the three files in base64. The page's script reads it.
+// title, the three files in base64 and, when the quiz has them, its own
+// texts (quiz.txt) as a string. The page's script reads it.
 inline constexpr std::string_view kQuizBlockStart =
     R"(<script id="lumavorn-quiz" type="application/json">)";
 inline constexpr std::string_view kPageFileName = "lumavorn.html";
@@ -71,12 +72,12 @@ std::string jsonString(std::string_view utf8);
 // The page with this quiz in place of its own; empty with `error` set when
 // `page` is not the game's single-file page.
 std::string publishedPage(std::string_view page, std::string_view title, const BankImage& image,
-                          std::string& error);
+                          std::string& error, std::optional<std::string_view> texts = {});
 
 // Writes the published page of a bank that has passed its check. Returns
 // the exit status (0, or 2 for a missing page or a write that failed; then
 // nothing was written).
 int publishBank(const PublishRequest& request, const BankImage& image, const PageLocations& places,
-                std::ostream& out, std::ostream& err);
+                std::ostream& out, std::ostream& err, std::optional<std::string_view> texts = {});
 
 }  // namespace lumavorn::banktool

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -21,6 +22,7 @@
 #include "tools/command_line.h"
 #include "tools/forms_command.h"
 #include "tools/safe_files.h"
+#include "tools/texts_check.h"
 
 namespace lumavorn::banktool {
 namespace {
@@ -50,6 +52,7 @@ struct LoadedBank {
     bool laidOutByTool = false;  // from a source, or a folder its source beside builds
     ReviewNotes reviewNotes;
     std::vector<int> sheetRows;  // each question's spreadsheet row, where import noted it
+    std::optional<TextsFile> texts;  // the quiz's own texts, when it has them
 };
 
 std::string format(const std::string& where, Severity severity, const std::string& message) {
@@ -222,6 +225,45 @@ std::optional<LoadedBank> loadBank(const std::string& path, std::ostream& err) {
     return loadSource(path, err);
 }
 
+std::optional<std::string> textsOption(const Parsed& parsed) {
+    for (const Argument& arg : parsed) {
+        if (arg.is("--texts")) return arg.value;
+    }
+    return std::nullopt;
+}
+
+// The quiz's texts that go with PATH: a bank folder's quiz.txt, the one
+// beside a source, or the file --texts names.
+void attachTexts(LoadedBank& bank, const fs::path& path, const std::optional<std::string>& named) {
+    std::error_code ignored;
+    const bool folder = fs::is_directory(path, ignored);
+    const fs::path texts = named    ? fs::path(*named)
+                           : folder ? path / kAuthorTextsFile
+                                    : textsBesideSource(path);
+    if (!named && !fs::exists(texts, ignored)) return;
+    // A source named quiz.txt has no texts beside it: it is itself.
+    if (!named && !folder && fs::equivalent(texts, path, ignored)) return;
+    bank.texts = readTexts(texts, folder ? TextsPlace::InBank : TextsPlace::BesideSource);
+}
+
+// The bank a command checks, with its texts.
+std::optional<LoadedBank> loadChecked(const std::string& path,
+                                      const std::optional<std::string>& texts, std::ostream& err) {
+    std::optional<LoadedBank> bank = loadBank(path, err);
+    if (bank) attachTexts(*bank, path, texts);
+    return bank;
+}
+
+// An option given without its value at the end of the command line.
+bool refusedMissingValue(std::string_view command, const Parsed& parsed, std::ostream& err) {
+    for (const Argument& arg : parsed) {
+        if (arg.kind != ArgumentKind::MissingValue) continue;
+        err << "lumavorn-bank " << command << ": " << arg.spelled << " needs a value\n";
+        return true;
+    }
+    return false;
+}
+
 // The files a command reads for PATH: a source, or a folder's record files
 // and the source beside them.
 std::vector<fs::path> filesRead(const fs::path& path) {
@@ -230,6 +272,7 @@ std::vector<fs::path> filesRead(const fs::path& path) {
     std::vector<fs::path> files;
     for (std::string_view name : kBankFileNames) files.push_back(path / name);
     files.push_back(path / kSourceName);
+    files.push_back(path / kAuthorTextsFile);
     return files;
 }
 
@@ -276,6 +319,10 @@ class Report {
     Report(const LoadedBank& bank, std::ostream& to, bool all) : bank_(bank), to_(to), all_(all) {
         for (const std::string& line : bank.sourceErrors) to_ << line << "\n";
         errors_ = bank.sourceErrors.size();
+        for (const auto& [severity, line] : bank.texts ? bank.texts->report : kNoTexts) {
+            to_ << line << "\n";
+            ++(severity == Severity::Error ? errors_ : warnings_);
+        }
     }
 
     void operator()(const Finding& f) {
@@ -302,6 +349,8 @@ class Report {
     std::size_t warnings() const { return warnings_; }
 
   private:
+    static inline const std::vector<std::pair<Severity, std::string>> kNoTexts;
+
     std::size_t& seen(std::string_view kind) {
         const auto known = std::find_if(kinds_.begin(), kinds_.end(),
                                         [&](const auto& k) { return k.first == kind; });
@@ -328,7 +377,8 @@ std::size_t report(const LoadedBank& bank, std::ostream& to, bool all,
 
 int check(const Parsed& parsed, Streams io) {
     const Args args = positionalsOf(parsed);
-    const std::optional<LoadedBank> bank = loadBank(args[0], io.err);
+    if (refusedMissingValue("check", parsed, io.err)) return kExitTrouble;
+    const std::optional<LoadedBank> bank = loadChecked(args[0], textsOption(parsed), io.err);
     if (!bank) return kExitTrouble;
     std::size_t warnings = 0;
     const std::size_t errors = report(*bank, io.out, io.allWarnings, &warnings);
@@ -337,20 +387,47 @@ int check(const Parsed& parsed, Streams io) {
     return errors == 0 ? kExitOk : kExitFindings;
 }
 
+// Whether build may write into `folder`: over none of the files it reads,
+// and its texts only where they may go.
+bool buildTargetsRefused(const fs::path& folder, const fs::path& source,
+                         const std::optional<TextsFile>& texts, std::ostream& err) {
+    std::vector<fs::path> inputs = {source};
+    if (texts) inputs.push_back(texts->path);
+    for (std::string_view name : kBankFileNames) {
+        if (refusedOverInput((folder / name).string(), inputs, err)) return true;
+    }
+    if (!texts) return false;
+    if (refusedOverInput((folder / kAuthorTextsFile).string(), {source}, err)) return true;
+    const std::string why = textsTargetRefused(*texts, folder / kAuthorTextsFile);
+    if (!why.empty()) err << why << "\nnothing written\n";
+    return !why.empty();
+}
+
+// The texts go in after the questions: a bank without them still plays.
+int writeBuiltTexts(const TextsFile& texts, const fs::path& folder, Streams io) {
+    const fs::path target = folder / kAuthorTextsFile;
+    if (const std::string error = writeTexts(texts, target); !error.empty()) {
+        io.err << error << "\nthe questions were written; " << target.string() << " was not\n";
+        return kExitTrouble;
+    }
+    io.out << "wrote the quiz's texts to " << target.string() << "\n";
+    return kExitOk;
+}
+
 int build(const Parsed& parsed, Streams io) {
     const Args args = positionalsOf(parsed);
+    if (refusedMissingValue("build", parsed, io.err)) return kExitTrouble;
     const fs::path source = args[0];
-    const std::optional<LoadedBank> bank = loadSource(source, io.err);
+    std::optional<LoadedBank> bank = loadSource(source, io.err);
     if (!bank) return kExitTrouble;
+    attachTexts(*bank, source, textsOption(parsed));
     if (report(*bank, io.err, io.allWarnings) != 0) {
         io.err << "nothing written\n";
         return kExitFindings;
     }
     fs::path folder = args.size() > 1 ? fs::path(args[1]) : source.parent_path();
     if (folder.empty()) folder = ".";
-    for (std::string_view name : kBankFileNames) {
-        if (refusedOverInput((folder / name).string(), {source}, io.err)) return kExitTrouble;
-    }
+    if (buildTargetsRefused(folder, source, bank->texts, io.err)) return kExitTrouble;
     if (const BankWrite written = writeBankFolder(folder, imageOf(bank->records));
         !written.error.empty()) {
         io.err << written.error << "\n" << writeOutcome(written) << "\n";
@@ -359,7 +436,7 @@ int build(const Parsed& parsed, Streams io) {
     io.out << "wrote " << counted(bank->records.size(), "question") << " to "
            << (folder / kBankFileNames[0]).string() << ", " << kBankFileNames[1] << " and "
            << kBankFileNames[2] << "\n";
-    return kExitOk;
+    return bank->texts ? writeBuiltTexts(*bank->texts, folder, io) : kExitOk;
 }
 
 // The question the command names, or nothing after saying why not.
@@ -475,14 +552,42 @@ std::string reviewNotesKept(const SourceBeside& beside, std::ostream& err) {
     return text.empty() ? text : "\n# The review notes of " + beside.path.string() + ":\n" + text;
 }
 
+// The bank's texts copied to the file --texts names, as they are; without
+// it, where they are is said, as the source on standard output cannot hold them.
+int copyTexts(const fs::path& folder, const std::optional<std::string>& named, Streams io) {
+    const fs::path texts = folder / kAuthorTextsFile;
+    std::error_code ignored;
+    if (!fs::exists(texts, ignored)) {
+        if (named)
+            io.err << folder.string() << ": has no " << kAuthorTextsFile << "; " << *named
+                   << " not written\n";
+        return kExitOk;
+    }
+    if (!named) {
+        io.err << texts.string() << ": the quiz's own texts are not part of the source; "
+               << "--texts FILE writes a copy of them\n";
+        return kExitOk;
+    }
+    std::optional<std::string> text = readText(texts, io.err);
+    if (!text) return kExitTrouble;
+    if (const std::string error = replaceFile(*named, *text); !error.empty()) {
+        io.err << error << "\n" << *named << ": not written\n";
+        return kExitTrouble;
+    }
+    return kExitOk;
+}
+
 int decompileFolder(const Parsed& parsed, Streams io) {
     const Args args = positionalsOf(parsed);
+    if (refusedMissingValue("decompile", parsed, io.err)) return kExitTrouble;
     std::error_code ignored;
     if (!fs::is_directory(args[0], ignored)) {
         io.err << args[0] << ": not a bank folder\n";
         return kExitTrouble;
     }
+    const std::optional<std::string> texts = textsOption(parsed);
     if (refusedOverInput("-", filesRead(args[0]), io.err)) return kExitTrouble;
+    if (texts && refusedOverInput(*texts, filesRead(args[0]), io.err)) return kExitTrouble;
     const LoadedFolder files = readBankFolder(args[0], kReadLimit);
     if (!files.error.empty()) {
         io.err << files.error << "\n";
@@ -498,6 +603,7 @@ int decompileFolder(const Parsed& parsed, Streams io) {
         io.err << format(args[0], Severity::Error, error) << "\n";
     }
     if (!result.errors.empty()) return kExitFindings;
+    if (const int copied = copyTexts(args[0], texts, io); copied != kExitOk) return copied;
     io.out << result.text << reviewNotesKept(beside, io.err);
     return kExitOk;
 }
@@ -519,17 +625,27 @@ int publish(const Parsed& parsed, Streams io) {
          {request.page, io.pages->buildTree, std::optional(io.pages->installed)}) {
         if (page && !page->empty()) inputs.push_back(*page);
     }
+    std::error_code ignored;
+    if (!fs::is_directory(request.path, ignored)) inputs.push_back(textsBesideSource(request.path));
     if (refusedOverInput(request.output, inputs, io.err)) return kExitTrouble;
-    const std::optional<LoadedBank> bank = loadBank(request.path, io.err);
+    const std::optional<LoadedBank> bank = loadChecked(request.path, std::nullopt, io.err);
     if (!bank) return kExitTrouble;
     if (report(*bank, io.err, io.allWarnings) != 0) {
         io.err << "nothing written\n";
         return kExitFindings;
     }
-    return publishBank(request, imageOf(bank->records), *io.pages, io.out, io.err);
+    if (!bank->texts)
+        return publishBank(request, imageOf(bank->records), *io.pages, io.out, io.err);
+    // The page's title is the quiz's banner unless --title names another.
+    PublishRequest titled = request;
+    if (!titled.title) titled.title = bannerTitle(*bank->texts->checked.texts);
+    return publishBank(titled, imageOf(bank->records), *io.pages, io.out, io.err,
+                       bank->texts->checked.folded);
 }
 
-constexpr std::array<OptionRule, 1> kReportOptions = {kAllOption};
+constexpr OptionRule kTextsOption = {"--texts", {}, true, true};
+constexpr std::array<OptionRule, 2> kReportOptions = {kAllOption, kTextsOption};
+constexpr std::array<OptionRule, 1> kDecompileOptions = {kTextsOption};
 constexpr auto kPublishCommandOptions = withAllOption(kPublishOptions);
 
 // How many arguments each command takes counts every argument but --all,
@@ -542,6 +658,8 @@ struct Command {
     int (*run)(const Parsed&, Streams);
     std::span<const OptionRule> options = {};
     StrayOptions strays = StrayOptions::Positional;
+    // How many of them are positional, for a command whose options take values.
+    std::pair<std::size_t, std::size_t> positionals = {0, SIZE_MAX};
 };
 
 int formsOfAnswers(const Parsed& parsed, Streams io) {
@@ -549,15 +667,35 @@ int formsOfAnswers(const Parsed& parsed, Streams io) {
 }
 
 constexpr std::array<Command, 8> kCommands = {{
-    {"build", 1, 2, "build SOURCE [DIR]   make DIR/vorn1.dat..vorn3.dat from a question source",
-     build, kReportOptions},
-    {"check", 1, 1, "check PATH           check a bank folder or a question source", check,
-     kReportOptions},
+    {"build",
+     1,
+     4,
+     "build SOURCE [DIR]   make DIR/vorn1.dat..vorn3.dat from a question source, and\n"
+     "                       DIR/quiz.txt from the quiz's texts beside it",
+     build,
+     kReportOptions,
+     StrayOptions::Positional,
+     {1, 2}},
+    {"check",
+     1,
+     3,
+     "check PATH           check a bank folder or a question source, with its texts",
+     check,
+     kReportOptions,
+     StrayOptions::Positional,
+     {1, 1}},
     {"show", 2, 2, "show PATH N          show question N as the game lays it out", show},
     {"try", 3, 3, "try PATH N ANSWER    judge ANSWER against question N as the game does",
      tryAnswer},
-    {"decompile", 1, 1, "decompile DIR        write the bank in DIR as question source",
-     decompileFolder},
+    {"decompile",
+     1,
+     3,
+     "decompile DIR [--texts FILE]\n"
+     "                       write the bank in DIR as question source (its texts to FILE)",
+     decompileFolder,
+     kDecompileOptions,
+     StrayOptions::Positional,
+     {1, 1}},
     // The import command checks the number of its files itself.
     {"import", 1, 16,
      "import FILE [SOURCE] write questions from a spreadsheet table (CSV or TSV) as source",
@@ -579,10 +717,14 @@ constexpr std::string_view kImportOptionsHelp =
     "  --header, --no-header\n"
     "                       the first row names the columns, or is a question\n"
     "  --verbose            list every routine change (upper-cased answers ...), not\n"
-    "                       only how many\n";
+    "                       only how many\n"
+    "  --texts QUIZ.TXT     the quiz's own texts, folded to the game's characters and\n"
+    "                       written as quiz.txt beside SOURCE\n";
 constexpr std::string_view kAllOptionHelp =
     "  --all                show every warning (otherwise the first 20 of each kind,\n"
     "                       then how many more)\n";
+constexpr std::string_view kTextsOptionHelp =
+    "  --texts FILE         the quiz's texts (otherwise quiz.txt beside the source)\n";
 
 void usage(std::ostream& to) {
     to << "usage: lumavorn-bank COMMAND ...\n"
@@ -592,7 +734,8 @@ void usage(std::ostream& to) {
           "commands:\n";
     for (const Command& command : kCommands) to << "  " << command.usage << "\n";
     to << kImportOptionsHelp << "check, build and publish option:\n"
-       << kAllOptionHelp
+       << kAllOptionHelp << "check and build option:\n"
+       << kTextsOptionHelp
        << "options:\n"
           "  --help, -h           show this help and exit\n"
           "  --version            show the version and exit\n"
@@ -626,14 +769,19 @@ int runBankTool(const std::vector<std::string>& args, std::ostream& out, std::os
     if (args.size() == 2 && (args[1] == "--help" || args[1] == "-h")) {
         out << "usage: lumavorn-bank " << command->usage << "\n";
         if (command->name == "import") out << kImportOptionsHelp;
-        if (!command->options.empty() && command->name != "import") out << kAllOptionHelp;
+        // Every command but import and decompile reports findings, and takes --all.
+        if (!command->options.empty() && command->name != "import" && command->name != "decompile")
+            out << kAllOptionHelp;
+        if (command->name == "check" || command->name == "build") out << kTextsOptionHelp;
         return kExitOk;
     }
     Parsed parsed =
         parseArguments(Args(args.begin() + 1, args.end()), command->options, command->strays);
     const std::size_t all = std::erase_if(parsed, [](const Argument& a) { return a.is("--all"); });
     const std::size_t given = args.size() - 1 - all;
-    if (given < command->fewest || given > command->most) {
+    if (given < command->fewest || given > command->most ||
+        positionalsOf(parsed).size() < command->positionals.first ||
+        positionalsOf(parsed).size() > command->positionals.second) {
         err << "lumavorn-bank: " << args[0] << ": wrong number of arguments\n";
         usage(err);
         return kExitTrouble;

@@ -10,6 +10,7 @@
 #include "tools/bank_source.h"
 #include "tools/import_text.h"
 #include "tools/safe_files.h"
+#include "tools/texts_check.h"
 
 namespace lumavorn::banktool {
 namespace {
@@ -38,7 +39,7 @@ bool writeWhole(const fs::path& path, const std::string& text, std::ostream& err
 
 constexpr std::string_view kImportUsage =
     "usage: lumavorn-bank import [--csv|--tsv] [--separator C] [--header|--no-header] "
-    "[--verbose] FILE [SOURCE]\n";
+    "[--verbose] [--texts QUIZ.TXT] FILE [SOURCE]\n";
 
 // The character --separator names: itself, or "tab" ("\t") for a tab.
 std::optional<char> separatorNamed(const std::string& name) {
@@ -65,12 +66,14 @@ struct ImportRequest {
     std::optional<std::string> format;  // --csv or --tsv
     std::optional<std::string> header;  // --header or --no-header
     std::optional<char> separator;
-    std::vector<std::string> paths;  // FILE [SOURCE]
-    bool verbose = false;            // every routine change too
+    std::vector<std::string> paths;    // FILE [SOURCE]
+    bool verbose = false;              // every routine change too
+    std::optional<std::string> texts;  // --texts
 };
 
 bool takeOption(const Argument& arg, ImportRequest& request, std::ostream& err) {
     if (arg.is("--verbose")) return request.verbose = true;
+    if (arg.is("--texts")) return (request.texts = arg.value).has_value();
     if (arg.is("--csv") || arg.is("--tsv")) return !conflicting(request.format, arg.spelled, err);
     if (arg.is("--header") || arg.is("--no-header"))
         return !conflicting(request.header, arg.spelled, err);
@@ -89,7 +92,11 @@ bool takeArgument(const Argument& arg, ImportRequest& request, std::ostream& err
         case ArgumentKind::Option:
             return takeOption(arg, request, err);
         case ArgumentKind::MissingValue:
-            err << "import: --separator needs a character\n" << kImportUsage;
+            err << "import: "
+                << (arg.rule->name == "--texts" ? "--texts needs a file"
+                                                : "--separator needs a character")
+                << "\n"
+                << kImportUsage;
             return false;
         case ArgumentKind::UnknownOption:
             err << "import: unknown option '" << arg.spelled << "'\n" << kImportUsage;
@@ -109,6 +116,11 @@ std::optional<ImportRequest> importRequestOf(const std::vector<Argument>& args, 
     }
     if (request.paths.empty() || request.paths.size() > 2) {
         err << kImportUsage;
+        return std::nullopt;
+    }
+    if (request.texts && (request.paths.size() < 2 || request.paths[1] == "-")) {
+        err << "import: --texts writes quiz.txt beside SOURCE: name a SOURCE file\n"
+            << kImportUsage;
         return std::nullopt;
     }
     if (request.format == "--tsv" && request.separator && *request.separator != '\t') {
@@ -252,7 +264,20 @@ int runImport(const std::vector<std::string>& args, std::ostream& out, std::ostr
 int runImport(const std::vector<Argument>& args, std::ostream& out, std::ostream& err) {
     const std::optional<ImportRequest> request = importRequestOf(args, err);
     if (!request) return 2;
-    return importFile(request->paths, optionsOf(*request), request->verbose, out, err);
+    std::optional<TextsFile> texts;
+    int refusal = 0;
+    if (request->texts && !(texts = textsToImport(*request->texts, request->paths[0],
+                                                  request->paths[1], err, refusal)))
+        return refusal;
+    const int status = importFile(request->paths, optionsOf(*request), request->verbose, out, err);
+    if (!texts || status == 2) return status;
+    const fs::path target = textsBesideSource(request->paths[1]);
+    if (const std::string error = writeTexts(*texts, target); !error.empty()) {
+        err << error << "\n" << target.string() << ": not written\n";
+        return 2;
+    }
+    err << "wrote the quiz's texts to " << target.string() << "\n";
+    return status;
 }
 
 }  // namespace lumavorn::banktool

@@ -137,7 +137,7 @@ auto prose(std::string_view what, std::size_t width, std::size_t lines,
         }
         if (laidOut->size() > lines) {
             return std::optional<std::string>(
-                std::string(what) + " takes " + std::to_string(laidOut->size()) +
+                std::string(what) + " take " + std::to_string(laidOut->size()) +
                 " lines of at most " + std::to_string(width) + " characters; its screen holds " +
                 std::to_string(lines));
         }
@@ -154,10 +154,11 @@ std::optional<std::string> takeBanner(AuthorTexts& texts, std::vector<std::strin
     std::array<std::string, 2> words = {value.substr(0, blank),
                                         std::string(trimmed(value.substr(blank)))};
     if (words[1].find(' ') != std::string::npos) return "the banner must be two words";
-    for (const std::string& w : words) {
-        if (w.size() > kLongestTitleWord) {
-            return "a banner word is " + std::to_string(w.size()) +
-                   " characters; the screen holds " + std::to_string(kLongestTitleWord);
+    for (std::size_t k = 0; k < words.size(); ++k) {
+        if (words[k].size() > kLongestTitleWord) {
+            return "banner word " + std::to_string(k + 1) + " is " +
+                   std::to_string(words[k].size()) + " characters; the title holds at most " +
+                   std::to_string(kLongestTitleWord);
         }
     }
     texts.banner = words;

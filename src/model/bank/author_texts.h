@@ -29,6 +29,8 @@ inline constexpr std::size_t kNotesLines = 19;         // rows 1 to 19, the ques
 inline constexpr std::size_t kInstructionsLines = 21;  // rows 3 to 23
 inline constexpr std::size_t kVerdicts = 7;            // six rungs of the ladder, and "too short"
 inline constexpr int kMostQuestions = 16'383;
+// Far more than any texts the screens hold: a larger file is no texts file.
+inline constexpr std::size_t kLargestTexts = 1 << 20;
 
 struct AuthorTexts {
     std::optional<std::string> firstName;

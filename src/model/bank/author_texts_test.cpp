@@ -69,6 +69,8 @@ TEST(AuthorTexts, FaultsAreNamedWithTheirLine) {
         {"count: 0\n", 1, "a whole number from 1 to 16383"},
         {"banner: WORLD\n", 1, "two words"},
         {"banner: THE WORLD CAPITALS\n", 1, "two words"},
+        {"banner: WORLD " + std::string(34, 'X') + "\n", 1,
+         "banner word 2 is 34 characters; the title holds at most 30"},
         {"first name: Ana Maria\n", 1, "one word"},
         {"surname: " + std::string(31, 'x') + "\n", 1, "31 characters; the screen holds 30"},
         {"version: " + std::string(61, 'x') + "\n", 1, "the screen holds 60"},

@@ -171,8 +171,6 @@ void QuestionBank::readAuthorTexts() {
     std::string text;
     const bool regular = isRegularFile(fd);
     std::array<char, 4096> chunk{};
-    // Far more than any texts the screens hold: a larger file is no texts file.
-    constexpr std::size_t kLargestTexts = 1 << 20;
     while (regular && text.size() <= kLargestTexts) {
         const ssize_t got = ::read(fd, chunk.data(), chunk.size());
         if (got < 0 && errno == EINTR) continue;

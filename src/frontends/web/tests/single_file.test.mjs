@@ -227,3 +227,26 @@ test("question bytes 128 to 255 show as the terminal shows them", async () => {
   assert.deepEqual(problems, []);
   await page.close();
 });
+
+test("a quiz's own texts travel in the file: its banner is the title screen's and the page's", async () => {
+  const bank = join(work, "capitals");
+  await mkdir(bank);
+  const record = (text) => Buffer.from(text.padEnd(128, " "), "latin1");
+  await writeFile(join(bank, "vorn1.dat"), record("Which city is the capital of France?"));
+  await writeFile(join(bank, "vorn2.dat"), record("PARIS"));
+  await writeFile(join(bank, "vorn3.dat"), record(""));
+  await writeFile(join(bank, "quiz.txt"), "banner: WORLD CAPITALS\nsubtitle: Quiz\ncount: 1\n");
+  const file = join(work, "capitals.html");
+  const result = await publish(bank, "-o", file);
+  assert.equal(result.status, 0, result.stderr);
+  const url = pathToFileURL(join(await alone(file, "capitals-alone"), "quiz.html")).href;
+  const { page, requests, problems } = await open(url);
+  assert.equal(await page.title(), "WORLD CAPITALS");
+  assert.equal(await page.$eval("#quiz-title", (e) => e.textContent), "WORLD CAPITALS");
+  await waitForRow(page, 10, "WORLD");
+  await waitForRow(page, 11, "CAPITALS");
+  assert.ok(!rowOf(await screenOf(page), 10).includes("LUMA"));
+  assert.deepEqual(requests, [url]);
+  assert.deepEqual(problems, []);
+  await page.close();
+});

@@ -25,20 +25,23 @@ async function gunzip(bytes) {
   return new Uint8Array(await new Response(stream).arrayBuffer());
 }
 
-// The quiz's title, its bank's three files and the WebAssembly; null when
-// the page carries none.
+// The quiz's title, its bank's three files, its own texts (quiz.txt, when
+// it has them) and the WebAssembly; null when the page carries none.
 export async function carriedQuiz() {
   const quiz = document.getElementById("lumavorn-quiz");
   const wasm = document.getElementById("lumavorn-wasm");
   if (!quiz || !wasm) return null;
-  const { title, bank } = JSON.parse(quiz.textContent);
-  return { title, bank: bank.map(bytesOf), wasm: await gunzip(bytesOf(wasm.textContent.trim())) };
+  const { title, bank, texts } = JSON.parse(quiz.textContent);
+  return { title, bank: bank.map(bytesOf), texts,
+           wasm: await gunzip(bytesOf(wasm.textContent.trim())) };
 }
 
 // The module took the WebAssembly from the page, and its preloaded bank
 // folder (a blank package of the size it expects) gets the quiz's files.
 export function useCarriedQuiz(quiz) {
   kBankNames.forEach((name, k) => page.game.FS.writeFile(`${kShippedBank}/${name}`, quiz.bank[k]));
+  // A string is written as UTF-8, as the game reads quiz.txt.
+  if (typeof quiz.texts === "string") page.game.FS.writeFile(`${kShippedBank}/quiz.txt`, quiz.texts);
   document.title = quiz.title;
   heading.textContent = quiz.title;  // text, never markup
   heading.hidden = false;
