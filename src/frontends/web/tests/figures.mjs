@@ -115,7 +115,10 @@ const cpuRows = [];
 async function measureAt(wait, page, terminal) {
   if (!measureCpu) return;
   await outputAtRest(page);
-  const blinks = await page.evaluate(() => lumavornTest.stir() ?? lumavornTest.blinks());
+  // The cursor is shown a moment after its prompt is written.
+  const blinks = await page.waitForFunction(() => lumavornTest.blinks(), { timeout: 2000 })
+      .then(() => true, () => false);
+  await page.evaluate(() => lumavornTest.stir());
   if (blinks) {
     const [{ renderer, gpu, all }, term] = await Promise.all([idleCpu(kBlinkingMs), terminal?.cpu() ?? "-"]);
     cpuRows.push({ wait: `${wait}, blinking`, renderer, gpu, all, term });
