@@ -460,9 +460,11 @@ TEST(ImportRules, EveryRowIsImportedOrCountedAsRefused) {
             ++rows;
             PoolCell question = questions[pick(questions.size())];
             while (!usable(question)) question = questions[pick(questions.size())];
-            // Each row asks its own question: a repeated one is refused.
-            for (const char digit : std::to_string(r)) text += static_cast<char16_t>(digit);
-            text += u' ' + question.text;
+            // Each row asks its own question: a repeated one is left out.
+            std::u16string asked;
+            for (const char digit : std::to_string(r)) asked += static_cast<char16_t>(digit);
+            asked += u' ' + question.text;
+            text += asked;
             bool fits = question.fits;
             bool answered = false;
             const std::size_t answerCount = pick(6);
@@ -475,7 +477,7 @@ TEST(ImportRules, EveryRowIsImportedOrCountedAsRefused) {
                     answered = answered || (!answer.text.empty() && answer.fits);
                 }
             }
-            if (fits && answered) kept.insert(question.text);
+            if (fits && answered) kept.insert(asked);
             text += lineEnd;
         }
         const int encoding = static_cast<int>(pick(5));
