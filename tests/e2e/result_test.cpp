@@ -38,7 +38,7 @@ std::size_t occurrences(const std::string& text, const std::string& part) {
     return count;
 }
 
-TEST(ResultFile, EachGameAddsItsResultAndCode) {
+TEST(ResultOption, EachGameAddsItsResultAndCode) {
     BankFolder bank(numberedQuestions(3));
     for (const std::string_view replies : {"nope\rend\r", "nope\r\rnope\rend\r"}) {
         const auto status = playPiped(bank, {"--result", "results.txt"}, replies);
@@ -61,7 +61,7 @@ TEST(ResultFile, EachGameAddsItsResultAndCode) {
     EXPECT_TRUE(std::regex_search(file, std::regex(R"(\nDate: \d{4}-\d\d-\d\d\n)"))) << file;
 }
 
-TEST(ResultFile, NothingIsWrittenWithoutTheOptionOrAFinalScore) {
+TEST(ResultOption, NothingIsWrittenWithoutTheOptionOrAFinalScore) {
     BankFolder bank(numberedQuestions(3));
     ASSERT_TRUE(playPiped(bank, {}, "nope\rend\r"));
     // The input ends inside the first answer: no final score.
@@ -69,7 +69,7 @@ TEST(ResultFile, NothingIsWrittenWithoutTheOptionOrAFinalScore) {
     EXPECT_FALSE(std::filesystem::exists(bank / "results.txt"));
 }
 
-TEST(ResultFile, AFolderAsTheFileIsReportedAfterTheTerminalIsBack) {
+TEST(ResultOption, AFolderAsTheFileIsReportedAfterTheTerminalIsBack) {
     BankFolder bank(numberedQuestions(3));
     std::filesystem::create_directory(bank / "results");
     std::string terminal;
