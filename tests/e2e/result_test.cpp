@@ -32,9 +32,10 @@ std::optional<ExitStatus> playPiped(const BankFolder& bank, std::vector<std::str
     return status;
 }
 
-std::size_t occurrences(const std::string& text, const std::string& part) {
+std::size_t occurrences(const std::string& text, const std::string& piece) {
     std::size_t count = 0;
-    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    for (auto at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1))
+        ++count;
     return count;
 }
 

@@ -38,7 +38,7 @@ TEST(QuizIdentity, EachChangeGivesAnotherValue) {
     };
     std::set<std::uint64_t> seen;
     for (const Files& quiz : quizzes) seen.insert(identityOf(quiz));
-    // The last differs from the third only by a file that is no part of the quiz.
+    // The last differs from the third only by a file the quiz does not hold.
     EXPECT_EQ(seen.size(), quizzes.size() - 1);
     EXPECT_EQ(identityOf(quizzes.back()), identityOf(quizzes[2]));
 }
