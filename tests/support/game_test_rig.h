@@ -196,6 +196,7 @@ class GameRig {
   public:
     static constexpr int kMusicPassLimit = 200000;
     static constexpr TimeOfDay kNoon{12, 0, 0, 0};
+    static constexpr CalendarDate kPlayDay{2026, 3, 9};
 
     GameRig() : GameRig(numberedQuestions(3, "A")) {}
     explicit GameRig(const std::vector<BankQuestion>& questions) {
@@ -262,8 +263,8 @@ class GameRig {
     PlaybackEngine engine{queue};
     OfflineHost host{engine};
     FrameCounter pacer;
-    GameAssembly game{
-        GameDevices{screen, keyboard, engine, host, pacer, [] { return kNoon; }, folder.path()}};
+    GameAssembly game{GameDevices{screen, keyboard, engine, host, pacer, [] { return kNoon; },
+                                  folder.path(), [] { return kPlayDay; }}};
     TextConsole& console = game.console;
     MusicPlayer& player = game.player;
     QuestionBank& bank = game.bank;

@@ -7,4 +7,7 @@ namespace lumavorn {
 // The local time of day from the system clock.
 TimeOfDay readLocalTimeOfDay();
 
+// Today's local date from the system clock.
+CalendarDate readLocalDate();
+
 }  // namespace lumavorn

@@ -14,21 +14,29 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Where an option's value goes: nowhere (it takes none), or a path of the request.
+using PathField = std::optional<fs::path> LaunchRequest::*;
+
 struct OptionRule {
     std::string_view name;
-    LaunchAction action;  // Play: the option sets the bank folder
-    bool takesFolder;
+    LaunchAction action;  // Play: the option sets its path
+    PathField value;
+    std::string_view valueName;  // what the value is, for a missing one
 };
 
-constexpr std::array<OptionRule, 4> kOptions = {{
-    {"--help", LaunchAction::ShowHelp, false},
-    {"-h", LaunchAction::ShowHelp, false},
-    {"--version", LaunchAction::ShowVersion, false},
-    {"--bank", LaunchAction::Play, true},
+constexpr std::array<OptionRule, 5> kOptions = {{
+    {"--help", LaunchAction::ShowHelp, nullptr, ""},
+    {"-h", LaunchAction::ShowHelp, nullptr, ""},
+    {"--version", LaunchAction::ShowVersion, nullptr, ""},
+    {"--bank", LaunchAction::Play, &LaunchRequest::bankFolder, "a folder"},
+    {"--result", LaunchAction::Play, &LaunchRequest::resultFile, "a file"},
 }};
 
 LaunchRequest refused(std::string why) {
-    return {LaunchAction::Refuse, std::nullopt, std::move(why)};
+    LaunchRequest request;
+    request.action = LaunchAction::Refuse;
+    request.error = std::move(why);
+    return request;
 }
 
 const OptionRule* ruleFor(std::string_view name) {
@@ -52,7 +60,7 @@ LaunchRequest parseLaunchOptions(const std::vector<std::string>& args) {
         const std::string_view name = std::string_view(arg).substr(0, equals);
         const OptionRule* rule = ruleFor(name);
         if (rule == nullptr) return refused("unknown option '" + std::string(name) + "'");
-        if (!rule->takesFolder) {
+        if (rule->value == nullptr) {
             if (equals != std::string::npos) return refused("option '" + arg + "' takes no value");
             // Help and version win over everything else on the line.
             if (request.action == LaunchAction::Play) request.action = rule->action;
@@ -64,11 +72,14 @@ LaunchRequest parseLaunchOptions(const std::vector<std::string>& args) {
         } else if (i + 1 < args.size()) {
             value = args[++i];
         } else {
-            return refused("option '" + arg + "' needs a folder");
+            return refused("option '" + arg + "' needs " + std::string(rule->valueName));
         }
-        if (value.empty()) return refused("option '" + std::string(name) + "' needs a folder");
-        if (request.bankFolder) return refused("option '--bank' given twice");
-        request.bankFolder = value;
+        if (value.empty())
+            return refused("option '" + std::string(name) + "' needs " +
+                           std::string(rule->valueName));
+        std::optional<fs::path>& field = request.*(rule->value);
+        if (field) return refused("option '" + std::string(name) + "' given twice");
+        field = value;
     }
     return request;
 }
@@ -89,7 +100,7 @@ bool holdsQuestionFile(const fs::path& folder) {
 }
 
 std::string usageText(const ProgramInfo& program) {
-    return "usage: " + std::string(program.name) + " [--bank DIR]\n       " +
+    return "usage: " + std::string(program.name) + " [--bank DIR] [--result FILE]\n       " +
            std::string(program.name) + " --help | --version\n";
 }
 
@@ -104,9 +115,10 @@ std::string helpText(const ProgramInfo& program, const BankPlaces& places) {
     if (places.buildTree) text << "  " << places.buildTree->string() << " (this build's bank),\n";
     text << "  " << places.installed.string() << " (the installed bank).\n\n"
          << "options:\n"
-            "  --bank DIR   play the question files in DIR\n"
-            "  --help, -h   show this help and exit\n"
-            "  --version    show the version and exit\n";
+            "  --bank DIR      play the question files in DIR\n"
+            "  --result FILE   after the game, add its result (text and code) to FILE\n"
+            "  --help, -h      show this help and exit\n"
+            "  --version       show the version and exit\n";
     return text.str();
 }
 
@@ -132,7 +144,8 @@ BankPlaces bankPlaces() {
 }
 
 std::optional<int> openFrontDoor(const ProgramInfo& program, int argc, char** argv,
-                                 std::ostream& out, std::ostream& err) {
+                                 std::ostream& out, std::ostream& err,
+                                 std::optional<fs::path>& resultFile) {
     const std::vector<std::string> args(argv + std::min(argc, 1), argv + argc);
     const LaunchRequest request = parseLaunchOptions(args);
     const std::string name(program.name);
@@ -157,6 +170,7 @@ std::optional<int> openFrontDoor(const ProgramInfo& program, int argc, char** ar
         return kExitBankUnusable;
     }
     std::error_code error;
+    if (request.resultFile) resultFile = fs::absolute(*request.resultFile, error);
     if (!fs::is_directory(choice.folder, error)) {
         err << name << ": " << choice.folder.string() << ": not a folder\n";
         return kExitBankUnusable;

@@ -21,6 +21,7 @@ enum class LaunchAction { Play, ShowHelp, ShowVersion, Refuse };
 struct LaunchRequest {
     LaunchAction action = LaunchAction::Play;
     std::optional<std::filesystem::path> bankFolder;  // --bank DIR
+    std::optional<std::filesystem::path> resultFile;  // --result FILE
     std::string error;                                // why the command line is refused
 };
 
@@ -67,7 +68,10 @@ std::string versionText(const ProgramInfo& program);
 // Answers --help and --version, refuses a bad command line, and otherwise
 // enters the bank folder. Returns the exit status when the program is to end
 // here, nothing when the game is to be played.
+// --result FILE is handed back in resultFile as an absolute path, since the
+// door changes folder.
 std::optional<int> openFrontDoor(const ProgramInfo& program, int argc, char** argv,
-                                 std::ostream& out, std::ostream& err);
+                                 std::ostream& out, std::ostream& err,
+                                 std::optional<std::filesystem::path>& resultFile);
 
 }  // namespace lumavorn::launch

@@ -62,6 +62,36 @@ TEST(LaunchOptions, CommandLinesAndWhatTheyAskFor) {
     }
 }
 
+TEST(LaunchOptions, AResultFileIsNamedOnceAndNeedsAName) {
+    const struct {
+        std::vector<std::string> args;
+        std::optional<std::string> result;
+        std::string errorPart;  // for a refusal
+    } cases[] = {
+        {{"--result", "out.txt"}, "out.txt", ""},
+        {{"--result=out.txt", "--bank", "x"}, "out.txt", ""},
+        {{"--bank", "--result"}, std::nullopt, ""},  // a folder named so
+        {{"--result"}, std::nullopt, "option '--result' needs a file"},
+        {{"--result="}, std::nullopt, "option '--result' needs a file"},
+        {{"--result", "a", "--result=b"}, std::nullopt, "option '--result' given twice"},
+    };
+    for (const auto& c : cases) {
+        std::string line;
+        for (const std::string& a : c.args) line += "[" + a + "]";
+        SCOPED_TRACE(line);
+        const LaunchRequest request = parseLaunchOptions(c.args);
+        if (c.errorPart.empty()) {
+            EXPECT_EQ(request.action, LaunchAction::Play);
+            EXPECT_EQ(request.error, "");
+            EXPECT_EQ(request.resultFile,
+                      c.result ? std::optional<fs::path>(*c.result) : std::nullopt);
+        } else {
+            EXPECT_EQ(request.action, LaunchAction::Refuse);
+            EXPECT_NE(request.error.find(c.errorPart), std::string::npos) << request.error;
+        }
+    }
+}
+
 struct ChoiceCase {
     const char* name;
     std::optional<fs::path> given;
@@ -145,6 +175,7 @@ TEST(BankChoice, AnyEntryNamedLikeTheQuestionFileCounts) {
 // folder is put back afterwards.
 struct DoorRun {
     std::optional<int> status;
+    std::optional<fs::path> resultFile;
     std::string out;
     std::string err;
     fs::path endedIn;
@@ -160,7 +191,7 @@ DoorRun knock(const fs::path& from, std::vector<std::string> args) {
     std::ostringstream err;
     DoorRun run;
     run.status = openFrontDoor({"lumavorn", "A trivia quiz."}, static_cast<int>(argv.size()),
-                               argv.data(), out, err);
+                               argv.data(), out, err, run.resultFile);
     run.endedIn = fs::current_path();
     fs::current_path(before);
     run.out = out.str();
@@ -172,7 +203,7 @@ TEST(FrontDoor, AnswersAndRefusesWithoutEnteringAnyFolder) {
     BankFolder here;
     const DoorRun help = knock(here.path(), {"--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.out.rfind("usage: lumavorn [--bank DIR]\n", 0), 0u) << help.out;
+    EXPECT_EQ(help.out.rfind("usage: lumavorn [--bank DIR] [--result FILE]\n", 0), 0u) << help.out;
     EXPECT_NE(help.out.find(LUMAVORN_INSTALLED_BANK), std::string::npos) << help.out;
     EXPECT_EQ(help.err, "");
 
@@ -198,6 +229,19 @@ TEST(FrontDoor, EntersTheChosenFolder) {
     const DoorRun given = knock(here.path(), {"--bank", elsewhere.path().string()});
     EXPECT_EQ(given.status, std::nullopt);
     EXPECT_EQ(given.endedIn, elsewhere.path());
+}
+
+// The door changes folder: a result file named from where the program was
+// started is handed back as a path from there.
+TEST(FrontDoor, AResultFileIsNamedFromWhereTheProgramStarted) {
+    BankFolder here;
+    BankFolder elsewhere;
+    const DoorRun given =
+        knock(here.path(), {"--bank", elsewhere.path().string(), "--result", "results.txt"});
+    EXPECT_EQ(given.status, std::nullopt);
+    EXPECT_EQ(given.endedIn, elsewhere.path());
+    EXPECT_EQ(given.resultFile, here / "results.txt");
+    EXPECT_EQ(knock(elsewhere.path(), {}).resultFile, std::nullopt);
 }
 
 TEST(FrontDoor, AGivenFolderThatCannotBeEnteredIsAnError) {

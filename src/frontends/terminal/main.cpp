@@ -3,7 +3,8 @@
 // restores the terminal on every end of the program, exiting with status 0.
 // Only a terminal that cannot place the cursor (TERM=dumb) is turned away
 // first, with status 1; a transcript that could not be written ends the game
-// with status 2 and the system's reason.
+// with status 2 and the system's reason, as does a result file (--result)
+// that could not be added to.
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -17,6 +18,7 @@
 #include <thread>
 
 #include "audio/audio_output.h"
+#include "launch/appended_file.h"
 #include "launch/checked_output.h"
 #include "launch/front_door.h"
 #include "launch/standard_descriptors.h"
@@ -195,7 +197,7 @@ void takeTerminal(TerminalInput& input, TerminalSession& session, TerminalScreen
     if (!outTty) input.watchOutput(STDOUT_FILENO);
 }
 
-int run() {
+int run(const std::optional<std::filesystem::path>& resultFile) {
     const bool inTty = ::isatty(STDIN_FILENO);
     const bool outTty = ::isatty(STDOUT_FILENO);
     const char* term = std::getenv("TERM");
@@ -210,6 +212,7 @@ int run() {
     EmulatedPc pc(PcPorts{.screen = screen,
                           .screenRings = true,
                           .timeOfDay = readLocalTimeOfDay,
+                          .today = readLocalDate,
                           .steadyNow = steadyNow,
                           .sleep = sleepFor},
                   PcSettings{.pacedTitle = titlePacingWanted(), .interactive = inTty && outTty});
@@ -225,11 +228,13 @@ int run() {
     input.stop();  // the detector uses the sound card on a signal until here
     sound.close();
     session.restore();
+    // Said once the terminal is back, where the player can read it.
+    const int saved = launch::addResult("lumavorn", resultFile, pc.resultEntry(), std::cerr);
     if (const int lost = screen.outputFailure(); lost != 0) {
         std::fprintf(stderr, "lumavorn: standard output: %s\n", std::strerror(lost));
         return launch::kExitOutputFailed;
     }
-    return 0;
+    return saved;
 }
 
 }  // namespace
@@ -240,11 +245,12 @@ int main(int argc, char** argv) {
     // Options and the bank folder are settled before the terminal is touched.
     const lumavorn::launch::ProgramInfo program{
         "lumavorn", "Luma Vorn Trivia, the trivia quiz on a PC colour text screen in a terminal."};
+    std::optional<std::filesystem::path> resultFile;
     {
         lumavorn::launch::CheckedOutput out(STDOUT_FILENO);
-        const auto status =
-            lumavorn::launch::openFrontDoor(program, argc, argv, out.stream(), std::cerr);
+        const auto status = lumavorn::launch::openFrontDoor(program, argc, argv, out.stream(),
+                                                            std::cerr, resultFile);
         if (status) return lumavorn::launch::finishOutput(out, program.name, *status, std::cerr);
     }
-    return lumavorn::run();
+    return lumavorn::run(resultFile);
 }

@@ -63,6 +63,8 @@ std::string moduleText(std::string_view shippedBank) {
         << "// How a game ended, by lv_play's answer.\n"
         << gameEnds() << "// Each of a key's two names in the module's key buffer, with its NUL.\n"
         << "export const kKeyNameBytes = " << page::kKeyNameBytes << ";\n"
+        << "// What starts lv_result_from_code's answer for a refused code.\n"
+        << "export const kResultRefused = \"" << page::kResultRefused << "\";\n"
         << "// Where the shipped bank lies in the module's file system.\n"
         << "export const kShippedBank = \"" << shippedBank << "\";\n";
     return out.str();

@@ -70,4 +70,8 @@ static_assert(gameEndsInOrder());
 // buffer, with its terminating NUL.
 inline constexpr int kKeyNameBytes = 64;
 
+// lv_result_from_code answers a refused code with its reason after this
+// prefix; a result's text never starts with it.
+inline constexpr std::string_view kResultRefused = "!";
+
 }  // namespace lumavorn::page

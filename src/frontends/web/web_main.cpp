@@ -176,4 +176,29 @@ EMSCRIPTEN_KEEPALIVE const char* lv_screen_text() {
     text = session->screenText();
     return text.c_str();
 }
+
+// The result of the game that ended last, with the player's name (UTF-8):
+// its plain text, or its code; empty when that game reached no final score.
+EMSCRIPTEN_KEEPALIVE const char* lv_result_text(const char* name) {
+    static std::string text;
+    text = session->resultText(name);
+    return text.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* lv_result_code(const char* name) {
+    static std::string code;
+    code = session->resultCode(name);
+    return code.c_str();
+}
+
+// A pasted code read against the bank played: the result's plain text, or
+// kResultRefused followed by why it is refused.
+EMSCRIPTEN_KEEPALIVE const char* lv_result_from_code(const char* code) {
+    static std::string answer;
+    lumavorn::CodeReading reading = session->readCode(code);
+    answer = reading.refusal.empty()
+                 ? std::move(reading.text)
+                 : std::string(lumavorn::page::kResultRefused) + reading.refusal;
+    return answer.c_str();
+}
 }

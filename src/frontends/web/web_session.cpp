@@ -2,9 +2,13 @@
 
 #include <algorithm>
 
+#include "bank/quiz_identity.h"
 #include "console/cp437.h"
 #include "pc/emulated_pc.h"
 #include "platform/frame_timing.h"
+#include "platform/local_time.h"
+#include "quiz/result_code.h"
+#include "quiz/result_text.h"
 
 namespace lumavorn {
 
@@ -17,7 +21,8 @@ WebSession::WebSession(const GlyphFont& font, std::uint32_t sampleRate, Sleep sl
     : font_(font),
       sampleRate_(sampleRate),
       sleep_(std::move(sleep)),
-      presented_(std::move(presented)) {
+      presented_(std::move(presented)),
+      today_(readLocalDate) {
     rgba_.resize(static_cast<std::size_t>(kImageWidth) * kImageHeight * 4);
 }
 
@@ -25,10 +30,12 @@ WebSession::~WebSession() = default;
 
 GameEnd WebSession::play(const std::filesystem::path& bankFolder,
                          std::function<TimeOfDay()> timeOfDay) {
+    bankFolder_ = bankFolder;
     // The flow shares the page's one thread: every wait gives way to the browser.
     pc_ = std::make_unique<EmulatedPc>(
         PcPorts{.screen = screen_,
                 .timeOfDay = std::move(timeOfDay),
+                .today = today_,
                 .steadyNow = steadyNow,
                 .sleep = sleep_,
                 .sharesThread = true,
@@ -38,8 +45,22 @@ GameEnd WebSession::play(const std::filesystem::path& bankFolder,
                     }},
         PcSettings{.bankFolder = bankFolder, .sampleRate = sampleRate_});
     const GameEnd end = pc_->play();
+    lastResult_ = pc_->result();
+    lastQuiz_ = lastResult_.scored ? quizIdentity(bankFolder) : 0;
     pc_.reset();
     return end;
+}
+
+std::string WebSession::resultText(std::string_view name) const {
+    return lastResult_.scored ? lumavorn::resultText(lastResult_, name) : "";
+}
+
+std::string WebSession::resultCode(std::string_view name) const {
+    return lastResult_.scored ? lumavorn::resultCode(lastResult_, name, lastQuiz_) : "";
+}
+
+CodeReading WebSession::readCode(std::string_view code) const {
+    return readResultCode(code, quizIdentity(bankFolder_));
 }
 
 void WebSession::close() {

@@ -11,11 +11,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/key_press.h"
 #include "console/screen.h"
+#include "flow/game_result.h"
 #include "game/run_game.h"
+#include "quiz/result_code.h"
 #include "state/time_of_day.h"
 #include "vga/picture_keeper.h"
 #include "vga/raster.h"
@@ -73,6 +76,17 @@ class WebSession {
     // output that stops between sounds can start again in time.
     void setSoundStarted(std::function<void()> started) { soundStarted_ = std::move(started); }
 
+    // The result of the game that ended last, as text and as code with the
+    // player's name: empty when that game reached no final score (or none
+    // has ended).
+    std::string resultText(std::string_view name) const;
+    std::string resultCode(std::string_view name) const;
+    // A pasted code read against the bank played last: the result's text,
+    // or why it is refused.
+    CodeReading readCode(std::string_view code) const;
+    // What the results are dated with (the local date unless set).
+    void setToday(std::function<CalendarDate()> today) { today_ = std::move(today); }
+
     // The screen the game presented last (what tests compare).
     const Screen& latestScreen() const { return latest_; }
     // Its 25 rows as text, each byte as its glyph (UTF-8), rows ended by '\n'.
@@ -99,6 +113,10 @@ class WebSession {
     std::function<void()> soundStarted_;
     PageScreen screen_{*this};
     std::unique_ptr<EmulatedPc> pc_;  // the game in progress
+    std::function<CalendarDate()> today_;
+    std::filesystem::path bankFolder_;  // of the game in progress, or the last one
+    GameResult lastResult_;             // of the game that ended last
+    std::uint64_t lastQuiz_ = 0;        // its bank's identity
 
     Screen latest_{};
     PictureKeeper picture_{font_};

@@ -152,6 +152,51 @@ TEST_F(WebSessionTest, DrawsOnlyWhatChangedAsRgba) {
     EXPECT_EQ(pixel(0, 0), (std::array<int, 4>{0, 0, 0, 0xFF}));
 }
 
+// The exports' result: the last game's text and code with the player's
+// name, read back against the bank played; empty after a game without a
+// final score; refused once the bank is another.
+TEST_F(WebSessionTest, TheLastGamesResultAsTextAndCode) {
+    session.setToday([] { return CalendarDate{2026, 3, 9}; });
+    EXPECT_EQ(session.resultText("Ada"), "") << "no game yet";
+    const std::deque<Browser::Cue> wholeGame = {{18, "Do you want sound?", "n"},
+                                                {21, "Note: Sound may be toggled", "\r"},
+                                                {1, "a game created by", "\r"},
+                                                {20, "Would you like instructions", "n"},
+                                                {8, ">>", "haldn\r"},
+                                                {21, "Press enter to continue, or", "end\r"},
+                                                {8, "Press Enter to end", "\r"}};
+    ASSERT_EQ(play(wholeGame).kind, GameEnd::Kind::Returned);
+    const std::string text = session.resultText("Ada");
+    EXPECT_EQ(
+        text,
+        "Name: Ada\n"
+        "Quiz: LUMA VORN Trivia\n"
+        "Date: 2026-03-09\n"
+        "Score: 0  right out of  1\n"
+        "Verdict: You didn't play long enough!\n"
+        "\n"
+        "Missed questions: 1\n"
+        "\n"
+        "1. What was the name of the escort that crossed the Ember Reach beside the Luma Vor\n"
+        "   n on its maiden voyage?\n"
+        "   Your answer: haldn\n"
+        "   Accepted answers:\n"
+        "     HALDEN\n"
+        "     THE HALDEN\n"
+        "     HALDEN  ESCORT\n");
+    const std::string code = session.resultCode("Ada");
+    EXPECT_EQ(session.readCode(code).text, text);
+
+    EXPECT_EQ(play({}).kind, GameEnd::Kind::InputExhausted);
+    EXPECT_EQ(session.resultText("Ada"), "");
+    EXPECT_EQ(session.resultCode("Ada"), "");
+    EXPECT_EQ(session.readCode(code).text, text) << "the same bank";
+
+    bank.writeFile("quiz.txt", "banner: WORLD CAPITALS\n");
+    play({});
+    EXPECT_EQ(session.readCode(code).refusal, "This code is for another quiz: LUMA VORN Trivia");
+}
+
 TEST_F(WebSessionTest, SoundIsSilenceWithoutAGame) {
     const float* samples = session.renderAudio(512);
     for (int i = 0; i < 512; ++i) ASSERT_EQ(samples[i], 0.0f);

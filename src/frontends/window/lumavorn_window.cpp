@@ -16,11 +16,13 @@ int main(int argc, char** argv) {
     const lumavorn::launch::ProgramInfo program{
         "lumavorn-window",
         "Luma Vorn Trivia in a desktop window that shows the PC colour text screen."};
+    std::optional<std::filesystem::path> resultFile;
     {
         lumavorn::launch::CheckedOutput out(STDOUT_FILENO);
-        const auto status =
-            lumavorn::launch::openFrontDoor(program, argc, argv, out.stream(), std::cerr);
+        const auto status = lumavorn::launch::openFrontDoor(program, argc, argv, out.stream(),
+                                                            std::cerr, resultFile);
         if (status) return lumavorn::launch::finishOutput(out, program.name, *status, std::cerr);
     }
-    return lumavorn::runWindowGame({.pacedTitle = lumavorn::titlePacingWanted()});
+    return lumavorn::runWindowGame(
+        {.pacedTitle = lumavorn::titlePacingWanted(), .resultFile = resultFile});
 }

@@ -4,10 +4,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <future>
+#include <iostream>
 #include <memory>
 #include <thread>
 
 #include "audio/audio_output.h"
+#include "launch/appended_file.h"
 #include "pc/emulated_pc.h"
 #include "platform/frame_timing.h"
 #include "vga/picture_keeper.h"
@@ -54,6 +56,7 @@ class WindowSession {
     EmulatedPc pc_{
         PcPorts{.screen = sink_,
                 .timeOfDay = options_.timeOfDay,
+                .today = readLocalDate,
                 .steadyNow = steadyNow,
                 .sleep = sleepFor},
         PcSettings{.bankFolder = options_.bankFolder, .pacedTitle = options_.pacedTitle}};
@@ -84,7 +87,7 @@ int WindowSession::run() {
     sink_.close();
     tell(Moment::Ended);
     audio_.reset();
-    return 0;
+    return launch::addResult("lumavorn-window", options_.resultFile, pc_.resultEntry(), std::cerr);
 }
 
 void WindowSession::loop() {

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "fonts/font_files.h"
@@ -43,13 +44,16 @@ struct WindowGameOptions {
     // through it: their own SDL events wake the loop, and they read the sink
     // and the window's pixels here.
     std::function<void(WindowInside&)> onWindowThread = {};
+    // --result FILE: the game's result is added to it after the game.
+    std::optional<std::filesystem::path> resultFile = {};
 };
 
 // Exit status when the window cannot be shown (no font, no display).
 inline constexpr int kWindowUnavailable = 1;
 
 // Runs the game until it ends or the window is closed; returns the exit
-// status: 0 on every end of the game, closing the window included.
+// status: 0 on every end of the game, closing the window included, unless
+// the result file could not be written (launch::kExitOutputFailed).
 int runWindowGame(const WindowGameOptions& options);
 
 }  // namespace lumavorn

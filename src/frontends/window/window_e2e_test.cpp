@@ -6,7 +6,9 @@
 
 #include "console/messages.h"
 #include "game/texts.h"
+#include "launch/checked_output.h"
 #include "quiz/quiz_texts.h"
+#include "support/bank_folder.h"
 #include "support/window.h"
 
 // The D-Bus library keeps an allocation of its own for the life of the
@@ -284,6 +286,46 @@ TEST(WindowStartTest, WithoutItsFontTheProgramSaysWhichPackageHasIt) {
               std::string::npos)
         << said;
     EXPECT_NE(said.find("console-setup-linux"), std::string::npos) << said;
+}
+
+// --result FILE: each game that reaches its final score adds its result; a
+// file that cannot be written ends the program with status 2 all the same.
+TEST_F(WindowGameTest, EachGameAddsItsResultToTheResultFile) {
+    const auto shortGame = [&](WindowControl& control) {
+        AWAIT_TEXT(control, texts::SoundQuestion);
+        type(control, "n");
+        AWAIT_TEXT(control, texts::SoundToggleNote);
+        enter(control);
+        AWAIT_TEXT(control, texts::Signature);
+        enter(control);
+        AWAIT_TEXT(control, texts::InstructionsQuestion);
+        type(control, "n");
+        AWAIT_TEXT(control, texts::EnterTheAnswer);
+        type(control, "zz");
+        enter(control);
+        AWAIT_TEXT(control, texts::ContinuePrompt);
+        type(control, "end");
+        enter(control);
+        AWAIT_TEXT(control, texts::PressEnterToEnd);
+        enter(control);
+        EXPECT_TRUE(control.waitForGameEnd(kPatience));
+    };
+    BankFolder folder;
+    options_.resultFile = folder / "results.txt";
+    EXPECT_EQ(play(shortGame), 0);
+    EXPECT_EQ(play(shortGame), 0);
+    const std::string file = folder.readFile("results.txt");
+    std::size_t entries = 0;
+    for (auto at = file.find("Quiz: LUMA VORN Trivia\n"); at != std::string::npos;
+         at = file.find("Quiz: LUMA VORN Trivia\n", at + 1))
+        ++entries;
+    EXPECT_EQ(entries, 2u) << file;
+    EXPECT_NE(file.find("Score: 0  right out of  1\n"), std::string::npos) << file;
+    EXPECT_NE(file.find("   Your answer: zz\n"), std::string::npos) << file;
+    EXPECT_NE(file.find("\nCode: LV1-"), std::string::npos) << file;
+
+    options_.resultFile = folder.path();
+    EXPECT_EQ(play(shortGame), launch::kExitOutputFailed);
 }
 
 }  // namespace

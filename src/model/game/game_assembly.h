@@ -25,6 +25,7 @@ struct GameDevices {
     FramePacer& pacer;
     std::function<TimeOfDay()> timeOfDay;
     std::filesystem::path bankFolder = {};  // empty: the current directory
+    std::function<CalendarDate()> today = {};
 };
 
 class GameAssembly {
@@ -41,6 +42,7 @@ class GameAssembly {
     QuestionBank bank;
     RandomGenerator random;
     GameState state;
+    GameResult result;
     GameContext context;
 };
 

@@ -1,6 +1,8 @@
 #include "pc/emulated_pc.h"
 
+#include "bank/quiz_identity.h"
 #include "console/program_end.h"
+#include "quiz/result_code.h"
 
 namespace lumavorn {
 
@@ -9,7 +11,7 @@ EmulatedPc::EmulatedPc(PcPorts ports, PcSettings settings)
       settings_(std::move(settings)),
       engine_(queue_, settings_.sampleRate),
       game_(GameDevices{monitor_, keyboard_, engine_, waits_, pacer_, ports_.timeOfDay,
-                        settings_.bankFolder}) {
+                        settings_.bankFolder, ports_.today}) {
     if (ports_.sharesThread) keyboard_.setSleeper(ports_.sleep, ports_.steadyNow);
     if (ports_.soundStarted) engine_.setStartListener(&soundStart_);
     game_.console.setInteractive(settings_.interactive);
@@ -18,6 +20,11 @@ EmulatedPc::EmulatedPc(PcPorts ports, PcSettings settings)
 void EmulatedPc::close() {
     closing_ = true;
     keyboard_.streamEnded();
+}
+
+std::optional<std::string> EmulatedPc::resultEntry() const {
+    if (!game_.result.scored) return std::nullopt;
+    return resultFileEntry(game_.result, "", quizIdentity(settings_.bankFolder));
 }
 
 void EmulatedPc::leaveIfClosed() const {

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <string>
 
 #include "console/keyboard.h"
 #include "console/screen.h"
@@ -32,8 +34,10 @@ struct PcPorts {
     // Whether the screen's bell() sounds by itself (a terminal's BEL). When it
     // does not, the screen is only told and the PC beeps on its speaker.
     bool screenRings = false;
-    // The clock on the wall (seeds the question draw).
+    // The clock on the wall (seeds the question draw) and the calendar (dates
+    // the result; empty: undated).
     std::function<TimeOfDay()> timeOfDay = {};
+    std::function<CalendarDate()> today = {};
     // The steady clock the title is paced by, and how the flow lets time
     // pass: for at most the time given, or less when the front end wakes it.
     std::function<SteadyTime()> steadyNow = {};
@@ -83,6 +87,11 @@ class EmulatedPc {
     // What the audio output renders (on its own thread).
     PlaybackEngine& speaker() { return engine_; }
     TextConsole& console() { return game_.console; }
+    // The game's result as noted so far (scored once it reached its final score).
+    const GameResult& result() const { return game_.result; }
+    // What a result file gets for this game (text and code, no name); nothing
+    // when the game reached no final score.
+    std::optional<std::string> resultEntry() const;
 
   private:
     // The console's screen: the front end's, quiet once closing, with the bell.

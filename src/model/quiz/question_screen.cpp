@@ -6,6 +6,7 @@
 #include "flow/empty_lines.h"
 #include "quiz/judging.h"
 #include "quiz/quiz_texts.h"
+#include "quiz/result_text.h"
 #include "sound/music_player.h"
 #include "sound/tunes.h"
 
@@ -21,7 +22,7 @@ void writeHeader(TextConsole& console, const GameState& state) {
 
 }  // namespace
 
-void judge(GameContext& context) {
+bool judge(GameContext& context) {
     GameState& state = context.state;
     const bool correct = judgeAnswer(state, context.bank.record()) == JudgeOutcome::Correct;
     if (correct) {
@@ -32,6 +33,7 @@ void judge(GameContext& context) {
         context.console.writeLine(texts::WrongVerdict);
         if (context.soundIsOn()) tunes::playWrongBuzz(context.player);
     }
+    return correct;
 }
 
 bool askQuestion(GameContext& context) {
@@ -45,8 +47,9 @@ bool askQuestion(GameContext& context) {
     writeEmptyLines(console, 1);
     console.writeLine(texts::EnterTheAnswer);
     state.typedAnswer = console.rawLine(texts::AnswerPrompt);
+    const std::string typed = state.typedAnswer;  // judging upper-cases it
     writeEmptyLines(console, 2);
-    judge(context);
+    noteAnswer(context.result, record, typed, judge(context));
     writeEmptyLines(console, 2);
     console.writeLine(texts::AcceptableAnswers);
     for (const auto& answer : record.answers) console.writeLine(answer);

@@ -5,8 +5,9 @@
 
 namespace lumavorn {
 
-// Writes the verdict of the typed answer, counts it and plays its cue.
-void judge(GameContext& context);
+// Writes the verdict of the typed answer, counts it and plays its cue;
+// true when it was right.
+bool judge(GameContext& context);
 
 // Plays one question; true when the player asked to end.
 bool askQuestion(GameContext& context);
