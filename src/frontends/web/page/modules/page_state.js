@@ -7,5 +7,5 @@ export const page = {
 
 export const state = {
   phase: "loading", games: 0, lastEnd: null, firstFrameAt: null, failure: null,
-  soundStarts: 0, keysGiven: 0, bells: 0, sayings: 0, soundAllowed: false, heard: null, title: null,
+  soundStarts: 0, keysGiven: 0, result: null, bells: 0, sayings: 0, soundAllowed: false, heard: null, title: null,
 };
