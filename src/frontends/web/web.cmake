@@ -33,7 +33,7 @@ set_property(TARGET lumavorn-web APPEND PROPERTY LINK_DEPENDS
 # The page itself: one screen, its script as ES modules, its icon, and what
 # makes it work offline and installable (its manifest and service worker).
 set(page_modules start page_state view canvas bell mirror sound keys touch_bar help_line bank games
-    carried_quiz test_hooks)
+    result carried_quiz test_hooks)
 # index.html names every module to fetch them all at once, not import by import.
 set(preloads "")
 foreach(module ${page_modules} constants)

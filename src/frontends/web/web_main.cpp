@@ -4,6 +4,7 @@
 #include <emscripten/em_js.h>
 #include <emscripten/emscripten.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -175,6 +176,14 @@ EMSCRIPTEN_KEEPALIVE const char* lv_screen_text() {
     static std::string text;
     text = session->screenText();
     return text.c_str();
+}
+
+// Room for a text the page hands an export (a player's name, a pasted code),
+// at least bytes long: the page writes it there, NUL-terminated.
+EMSCRIPTEN_KEEPALIVE char* lv_text_room(int bytes) {
+    static std::string room;
+    room.assign(static_cast<std::size_t>(std::max(bytes, 1)), '\0');
+    return room.data();
 }
 
 // The result of the game that ended last, with the player's name (UTF-8):

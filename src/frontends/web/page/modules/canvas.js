@@ -9,6 +9,8 @@ const canvas = document.getElementById("screen");
 const help = document.getElementById("help");
 const heading = document.getElementById("quiz-title");
 const touchKeys = document.getElementById("touch-keys");
+const result = document.getElementById("result");
+const checkCode = document.getElementById("check-code");
 canvas.width = kPicture.width;
 canvas.height = kPicture.height;
 const context2d = canvas.getContext("2d", { alpha: false });
@@ -24,7 +26,8 @@ const kSmallestRow = 8;   // below it, a room the keyboard has shortened shows p
 // CSS pixels above and below the screen: a quiz's title, the help line and,
 // on a touch screen, the touch bar.
 function besideScreen(touch) {
-  const below = (help.offsetParent ? help.getBoundingClientRect().height + 8 : 0) +
+  const height = (element) => (element.offsetParent ? element.getBoundingClientRect().height + 8 : 0);
+  const below = height(help) + height(result) + height(checkCode) +
       (touch ? touchKeys.getBoundingClientRect().height + 10 : 0);
   return heading.getBoundingClientRect().height + below;
 }

@@ -5,6 +5,7 @@ import { kGameEnds, kShippedBank } from "./constants.js";
 import { helpEnded, helpOwnBank, helpOwnFailed, helpPlaying, showHelp } from "./help_line.js";
 import { alertReport, clearAlert, screenRows, updateMirror } from "./mirror.js";
 import { page, state } from "./page_state.js";
+import { offerResult, withdrawResult } from "./result.js";
 
 export const kOwnBank = "/own";  // where the player's own bank is written
 let bankFolder = kShippedBank;
@@ -49,6 +50,7 @@ export async function playGames() {
     state.phase = "playing";
     state.games += 1;
     clearAlert();
+    withdrawResult();
     showHelp(bankFolder === kOwnBank ? helpOwnBank : helpPlaying);
     const end = await page.game.ccall("lv_play", "number", ["string"], [bankFolder], { async: true });
     state.lastEnd = kGameEnds[end];
@@ -56,6 +58,7 @@ export async function playGames() {
     if (restartWanted) continue;
     state.phase = "ended";
     showEnd();
+    offerResult();
     await new Promise((resolve) => {
       page.playAgain = () => {
         page.playAgain = null;
@@ -68,7 +71,7 @@ export async function playGames() {
 export function listenForPlayAgain() {
   // Any click on the page starts another game after one has ended.
   document.addEventListener("click", (event) => {
-    if (event.target.closest("a, button, input")) return;
+    if (event.target.closest("a, button, input, details, #result")) return;
     if (page.playAgain && !String(window.getSelection?.() ?? "")) page.playAgain();
   });
 }

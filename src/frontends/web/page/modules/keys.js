@@ -109,6 +109,8 @@ function onKeyDown(event) {
     return;
   }
   if (!page.game) return;
+  // Typing in the page's own fields (the result's name, a code) is theirs.
+  if (event.target !== keys && event.target.closest?.("input, textarea, select")) return;
   // With some of the page's text selected, the copy keys copy it.
   if (isCopyKey(event) && selectedText()) return;
   if (event.key === "Dead") {
@@ -204,7 +206,7 @@ export function listenToKeys() {
   // mouse events, after its pointerup, take the focus away again.
   const refocus = (event) => {
     allowSound();
-    if (event.target.closest?.("a, button, input, textarea") || selectedText()) return;
+    if (event.target.closest?.("a, button, input, textarea, details, #result") || selectedText()) return;
     focusKeys();
   };
   document.addEventListener("pointerup", refocus);

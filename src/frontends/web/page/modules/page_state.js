@@ -7,5 +7,6 @@ export const page = {
 
 export const state = {
   phase: "loading", games: 0, lastEnd: null, firstFrameAt: null, failure: null,
-  soundStarts: 0, keysGiven: 0, blinkResting: false, bells: 0, sayings: 0, soundAllowed: false, heard: null, title: null,
+  soundStarts: 0, keysGiven: 0, blinkResting: false, result: null, bells: 0, sayings: 0,
+  soundAllowed: false, heard: null, title: null,
 };

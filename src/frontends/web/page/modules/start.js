@@ -10,6 +10,7 @@ import { listenForPlayAgain, playGames } from "./games.js";
 import { refreshHelp, showHelp } from "./help_line.js";
 import { focusKeys, listenToKeys } from "./keys.js";
 import { page, state } from "./page_state.js";
+import { listenForResults } from "./result.js";
 import { audioState, openAudio, soundStarted } from "./sound.js";
 import { installTestHooks } from "./test_hooks.js";
 import { layOutForTouch, listenToTouch, showTouchKeys } from "./touch_bar.js";
@@ -86,6 +87,7 @@ async function start(runtime) {
   listenToTouch();
   listenForBanks();
   listenForPlayAgain();
+  listenForResults();
   listenForDoubleTap(refreshHelp);
   window.addEventListener("resize", refreshHelp);
   window.visualViewport?.addEventListener("resize", scaleCanvas);
