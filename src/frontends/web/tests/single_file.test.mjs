@@ -250,3 +250,76 @@ test("a quiz's own texts travel in the file: its banner is the title screen's an
   assert.deepEqual(problems, []);
   await page.close();
 });
+
+test("a published quiz played from disk to its score: the result copied, saved, and its code pasted back", async () => {
+  const bank = join(work, "capitals-result");
+  await mkdir(bank);
+  const record = (text) => Buffer.from(text.padEnd(128, " "), "latin1");
+  await writeFile(join(bank, "vorn1.dat"), record("Which city is the capital of France?"));
+  await writeFile(join(bank, "vorn2.dat"), record("PARIS"));
+  await writeFile(join(bank, "vorn3.dat"), record(""));
+  await writeFile(join(bank, "quiz.txt"), "banner: WORLD CAPITALS\nsubtitle: Quiz\nnotes: none\ncount: 1\n");
+  const file = join(work, "capitals-result.html");
+  const published = await publish(bank, "-o", file);
+  assert.equal(published.status, 0, published.stderr);
+  const url = pathToFileURL(join(await alone(file, "capitals-result-alone"), "quiz.html")).href;
+  const { page, problems } = await open(url);
+  await waitForRow(page, 18, "Do you want sound?");
+  await page.keyboard.type("n");
+  await waitForRow(page, 21, "Note: Sound may be toggled");
+  await page.keyboard.press("Enter");
+  await waitForRow(page, 23, "Press enter to continue");
+  await page.keyboard.press("Enter");
+  await waitForRow(page, 20, "Would you like instructions (Y or N)?");
+  await page.keyboard.type("n");
+  await waitForRow(page, 8, ">> ");
+  await page.keyboard.type("london");
+  await page.keyboard.press("Enter");
+  await waitForRow(page, 21, "Press enter to continue");
+  await page.keyboard.press("Enter");
+  await waitForRow(page, 11, "Press Enter to end");
+  await page.keyboard.press("Enter");
+  await page.waitForFunction(() => lumavornPage.state.phase === "ended");
+  await page.waitForSelector("#result:not([hidden])");
+  await page.type("#result-name", "Ana Lima");
+  const text = await page.$eval("#result-text", (e) => e.textContent);
+  for (const part of ["Ana Lima", "WORLD CAPITALS", "capital of France", "LONDON", "PARIS"]) {
+    assert.ok(text.toUpperCase().includes(part.toUpperCase()), `the result names ${part}:\n${text}`);
+  }
+  // Typing the name reached no game: none is waiting for keys.
+  assert.equal(await page.evaluate(() => lumavornPage.state.phase), "ended");
+  // Copied as it reads.
+  const context = page.browserContext();
+  await context.overridePermissions(new URL(url).origin === "null" ? "file://" : new URL(url).origin,
+                                    ["clipboard-read", "clipboard-write", "clipboard-sanitized-write"])
+      .catch(() => {});
+  await page.click("#result-copy");
+  await page.waitForFunction(() => /copied|could not be copied/.test(document.getElementById("result-said").textContent));
+  // Saved as a file.
+  const downloads = join(work, "downloads");
+  await mkdir(downloads);
+  const client = await page.createCDPSession();
+  await client.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: downloads });
+  await page.click("#result-save");
+  const saved = join(downloads, "result-Ana-Lima.txt");
+  for (let tries = 0; tries < 100; ++tries) {
+    if (await readFile(saved, "utf8").then(() => true, () => false)) break;
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  assert.equal(await readFile(saved, "utf8"), `${text}\n`);
+  // The code, pasted back into the page, shows the same result; changed, it is refused.
+  const code = await page.$eval("#result-code", (e) => e.value);
+  assert.match(code, /^LV1-/);
+  await page.click("#check-code summary");
+  await page.type("#code-pasted", code);
+  await page.click("#code-check");
+  assert.equal(await page.$eval("#code-result", (e) => e.textContent), text);
+  const changed = code.slice(0, -3) + (code.at(-3) === "A" ? "B" : "A") + code.slice(-2);
+  await page.$eval("#code-pasted", (e) => { e.value = ""; });
+  await page.type("#code-pasted", changed);
+  await page.click("#code-check");
+  assert.match(await page.$eval("#code-result", (e) => e.textContent), /changed or is cut short/);
+  assert.equal(await page.$eval("#code-result", (e) => e.className), "alert");
+  assert.deepEqual(problems, []);
+  await page.close();
+});
