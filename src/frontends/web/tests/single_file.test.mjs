@@ -251,19 +251,26 @@ test("a quiz's own texts travel in the file: its banner is the title screen's an
   await page.close();
 });
 
-test("a published quiz played from disk to its score: the result copied, saved, and its code pasted back", async () => {
-  const bank = join(work, "capitals-result");
-  await mkdir(bank);
-  const record = (text) => Buffer.from(text.padEnd(128, " "), "latin1");
-  await writeFile(join(bank, "vorn1.dat"), record("Which city is the capital of France?"));
-  await writeFile(join(bank, "vorn2.dat"), record("PARIS"));
-  await writeFile(join(bank, "vorn3.dat"), record(""));
-  await writeFile(join(bank, "quiz.txt"), "banner: WORLD CAPITALS\nsubtitle: Quiz\nnotes: none\ncount: 1\n");
-  const file = join(work, "capitals-result.html");
-  const published = await publish(bank, "-o", file);
+test("the geography walk-through with its texts, played from disk to its score: the result copied, saved, " +
+     "and its code pasted back", async () => {
+  // The authors' walk-through sheet, imported with the quiz's texts, built and published.
+  const folder = join(work, "geography");
+  await mkdir(join(folder, "bank"), { recursive: true });
+  await copyFile(join(root, "tests/docs/geography.csv"), join(folder, "geography.csv"));
+  await writeFile(join(folder, "quiz.txt"),
+                  "first name: Ms\nsurname: Okafor\nbanner: WORLD CAPITALS\nsubtitle: Quiz\nnotes: none\ncount: 2\n");
+  const run = async (...args) => promisify(execFile)(tool, args, { cwd: folder }).catch((error) => error);
+  const imported = await run("import", "--texts", "quiz.txt", "geography.csv", "geography.txt");
+  assert.ok([0, 1].includes(imported.code ?? 0), imported.stderr);  // 1: the sheet's repeated row left out
+  const built = await run("build", "geography.txt", "bank");
+  assert.equal(built.code ?? 0, 0, built.stderr);
+  const file = join(folder, "geography.html");
+  const published = await publish(join(folder, "bank"), "-o", file);
   assert.equal(published.status, 0, published.stderr);
-  const url = pathToFileURL(join(await alone(file, "capitals-result-alone"), "quiz.html")).href;
+  const url = pathToFileURL(join(await alone(file, "geography-alone"), "quiz.html")).href;
   const { page, problems } = await open(url);
+  assert.equal(await page.title(), "WORLD CAPITALS");
+  await waitForRow(page, 10, "WORLD");
   await waitForRow(page, 18, "Do you want sound?");
   await page.keyboard.type("n");
   await waitForRow(page, 21, "Note: Sound may be toggled");
@@ -272,29 +279,35 @@ test("a published quiz played from disk to its score: the result copied, saved, 
   await page.keyboard.press("Enter");
   await waitForRow(page, 20, "Would you like instructions (Y or N)?");
   await page.keyboard.type("n");
-  await waitForRow(page, 8, ">> ");
-  await page.keyboard.type("london");
-  await page.keyboard.press("Enter");
-  await waitForRow(page, 21, "Press enter to continue");
-  await page.keyboard.press("Enter");
+  for (let question = 1; question <= 2; ++question) {
+    await waitForRow(page, 1, `Question: ${question}`);
+    await waitForRow(page, 8, ">> ");
+    await page.keyboard.type("atlantis");
+    await page.keyboard.press("Enter");
+    await waitForRow(page, 21, "Press enter to continue");
+    await page.keyboard.press("Enter");
+  }
   await waitForRow(page, 11, "Press Enter to end");
   await page.keyboard.press("Enter");
   await page.waitForFunction(() => lumavornPage.state.phase === "ended");
   await page.waitForSelector("#result:not([hidden])");
   await page.type("#result-name", "Ana Lima");
   const text = await page.$eval("#result-text", (e) => e.textContent);
-  for (const part of ["Ana Lima", "WORLD CAPITALS", "capital of France", "LONDON", "PARIS"]) {
-    assert.ok(text.toUpperCase().includes(part.toUpperCase()), `the result names ${part}:\n${text}`);
+  for (const part of [/^Name: Ana Lima$/m, /^Quiz: WORLD CAPITALS Quiz$/m, /0 +right out of +2/, /Missed questions: 2/]) {
+    assert.match(text, part);
   }
+  assert.equal(text.match(/Your answer: atlantis/g)?.length, 2, text);
   // Typing the name reached no game: none is waiting for keys.
   assert.equal(await page.evaluate(() => lumavornPage.state.phase), "ended");
-  // Copied as it reads.
-  const context = page.browserContext();
-  await context.overridePermissions(new URL(url).origin === "null" ? "file://" : new URL(url).origin,
-                                    ["clipboard-read", "clipboard-write", "clipboard-sanitized-write"])
-      .catch(() => {});
+  // What the page hands the clipboard (headless Chromium has none of its own for a file).
+  await page.evaluate(() => {
+    window.copiedText = null;
+    navigator.clipboard.writeText = async (copied) => { window.copiedText = copied; };
+  });
   await page.click("#result-copy");
-  await page.waitForFunction(() => /copied|could not be copied/.test(document.getElementById("result-said").textContent));
+  await page.waitForFunction(() => window.copiedText !== null);
+  assert.equal(await page.evaluate(() => window.copiedText), text);
+  assert.equal(await page.$eval("#result-said", (e) => e.textContent), "The result copied.");
   // Saved as a file.
   const downloads = join(work, "downloads");
   await mkdir(downloads);
@@ -302,7 +315,8 @@ test("a published quiz played from disk to its score: the result copied, saved, 
   await client.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: downloads });
   await page.click("#result-save");
   const saved = join(downloads, "result-Ana-Lima.txt");
-  for (let tries = 0; tries < 100; ++tries) {
+  await page.waitForFunction(() => /Saved as/.test(document.getElementById("result-said").textContent));
+  for (let tries = 0; tries < 600; ++tries) {  // the browser writes it on its own time
     if (await readFile(saved, "utf8").then(() => true, () => false)) break;
     await new Promise((r) => setTimeout(r, 100));
   }
