@@ -51,7 +51,7 @@ struct LoadedBank {
     std::array<std::uint64_t, 3> wholeRecords{};  // records each file really holds
     bool laidOutByTool = false;  // from a source, or a folder its source beside builds
     ReviewNotes reviewNotes;
-    std::vector<int> sheetRows;  // each question's spreadsheet row, where import noted it
+    std::vector<int> sheetRows;      // each question's spreadsheet row, where import noted it
     std::optional<TextsFile> texts;  // the quiz's own texts, when it has them
 };
 
