@@ -114,12 +114,14 @@ function draw() {
     followCursor();
   }
   clearTimeout(blinkTimer);
-  if (restingAt !== null) return;
+  if (restingAt !== null) {
+    state.blinkResting = true;  // drawn as it rests
+    return;
+  }
   const wait = game._lv_until_blink(now);
   if (wait < 0) return;
   if (performance.now() - lastActivity >= kBlinkRestMs) {
     restingAt = game._lv_shown_phase(now);
-    state.blinkResting = true;
     requestDraw();
     return;
   }
