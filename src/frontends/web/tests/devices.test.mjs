@@ -11,7 +11,7 @@ import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
 import {
-  attributeOf, decodePng, launchBrowser, openGame, press, rowOf, screenOf, serveFolder, waitForRow,
+  attributeOf, decodePng, openGame, press, rowOf, screenOf, serveFolder, startPage, stopPage, waitForRow,
 } from "./harness.mjs";
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), "../../../..");
@@ -21,14 +21,8 @@ const kBankNames = ["vorn1.dat", "vorn2.dat", "vorn3.dat"];
 
 let server;
 let browser;
-before(async () => {
-  server = await serveFolder(pageFolder);
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  server?.close();
-});
+before(async () => ({ server, browser } = await startPage(pageFolder)));
+after(() => stopPage({ server, browser }));
 
 async function reference(name) {
   return readFile(join(root, "tests/reference", `${name}.txt`), "utf8");

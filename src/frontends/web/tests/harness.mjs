@@ -38,6 +38,22 @@ export async function serveFolder(folder) {
   return { url: `http://127.0.0.1:${server.address().port}/`, close };
 }
 
+// The page's folder served and a browser, for a test file; stopPage closes both.
+export async function startPage(folder) {
+  const server = await serveFolder(folder);
+  try {
+    return { server, browser: await launchBrowser() };
+  } catch (error) {
+    server.close();
+    throw error;
+  }
+}
+
+export async function stopPage({ server, browser }) {
+  await browser?.close();
+  server?.close();
+}
+
 export async function launchBrowser() {
   return puppeteer.launch({
     executablePath: process.env.CHROMIUM ?? "/usr/bin/chromium",

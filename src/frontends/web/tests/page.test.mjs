@@ -9,8 +9,7 @@ import { readFile } from "node:fs/promises";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import {
-  attributeOf, canvasPixels, launchBrowser, openGame, press, rowOf, screenOf, serveFolder,
-  toFirstAnswer, waitForRow,
+  attributeOf, canvasPixels, openGame, press, rowOf, screenOf, startPage, stopPage, toFirstAnswer, waitForRow,
 } from "./harness.mjs";
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), "../../../..");
@@ -28,14 +27,8 @@ const kMargin = 16;  // the border around the text area, in picture pixels
 
 let server;
 let browser;
-before(async () => {
-  server = await serveFolder(pageFolder);
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  server?.close();
-});
+before(async () => ({ server, browser } = await startPage(pageFolder)));
+after(() => stopPage({ server, browser }));
 
 async function reference(name) {
   return readFile(join(root, "tests/reference", `${name}.txt`), "utf8");

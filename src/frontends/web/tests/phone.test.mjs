@@ -9,7 +9,7 @@ import { readFile } from "node:fs/promises";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import {
-  launchBrowser, openGame, press, rowOf, screenOf, serveFolder, toFirstAnswer, waitForRow,
+  openGame, press, rowOf, screenOf, startPage, stopPage, toFirstAnswer, waitForRow,
 } from "./harness.mjs";
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), "../../../..");
@@ -20,14 +20,8 @@ const kAndroid = "Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 (K
 
 let server;
 let browser;
-before(async () => {
-  server = await serveFolder(pageFolder);
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  server?.close();
-});
+before(async () => ({ server, browser } = await startPage(pageFolder)));
+after(() => stopPage({ server, browser }));
 
 // A phone of the given size; setup runs in the page before its scripts.
 async function phonePage(url, width, height, setup = null) {

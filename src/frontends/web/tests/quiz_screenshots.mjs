@@ -6,7 +6,7 @@ import { mkdir, mkdtemp, rm, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { pathToFileURL } from "node:url";
-import { launchBrowser, waitForRow } from "./harness.mjs";
+import { launchBrowser, toFirstAnswer, waitForRow } from "./harness.mjs";
 
 const [pageFolder, tool, out] = process.argv.slice(2);
 const work = await mkdtemp(join(tmpdir(), "lumavorn-quiz-shots-"));
@@ -31,13 +31,7 @@ try {
   await page.waitForFunction(() => window.lumavornTest !== undefined, { timeout: 60_000 });
   await waitForRow(page, 18, "Do you want sound?");
   await page.screenshot({ path: join(out, "web-quiz-title.png") });
-  await page.keyboard.type("n");
-  await waitForRow(page, 21, "Note: Sound may be toggled");
-  await page.keyboard.press("Enter");
-  await waitForRow(page, 23, "Press enter to continue");
-  await page.keyboard.press("Enter");
-  await waitForRow(page, 20, "Would you like instructions (Y or N)?");
-  await page.keyboard.type("n");
+  await toFirstAnswer(page);
   for (const answer of ["paris", "cuzco", "tokyo"]) {
     await waitForRow(page, 8, ">> ");
     await page.keyboard.type(answer);

@@ -8,7 +8,7 @@ import assert from "node:assert/strict";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import {
-  launchBrowser, openGame, press, serveFolder, toFirstAnswer, waitForRow,
+  openGame, press, startPage, stopPage, toFirstAnswer, waitForRow,
 } from "./harness.mjs";
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), "../../../..");
@@ -20,14 +20,8 @@ const kCell = { width: 9, height: 16, margin: 16 };
 
 let server;
 let browser;
-before(async () => {
-  server = await serveFolder(pageFolder);
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  server?.close();
-});
+before(async () => ({ server, browser } = await startPage(pageFolder)));
+after(() => stopPage({ server, browser }));
 
 // What the page did over kWindowMs from now, and how long that was on its clock.
 async function watch(page) {

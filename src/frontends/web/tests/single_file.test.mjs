@@ -271,14 +271,7 @@ test("the geography walk-through with its texts, played from disk to its score: 
   const { page, problems } = await open(url);
   assert.equal(await page.title(), "WORLD CAPITALS");
   await waitForRow(page, 10, "WORLD");
-  await waitForRow(page, 18, "Do you want sound?");
-  await page.keyboard.type("n");
-  await waitForRow(page, 21, "Note: Sound may be toggled");
-  await page.keyboard.press("Enter");
-  await waitForRow(page, 23, "Press enter to continue");
-  await page.keyboard.press("Enter");
-  await waitForRow(page, 20, "Would you like instructions (Y or N)?");
-  await page.keyboard.type("n");
+  await toFirstAnswer(page);
   for (let question = 1; question <= 2; ++question) {
     await waitForRow(page, 1, `Question: ${question}`);
     await waitForRow(page, 8, ">> ");
