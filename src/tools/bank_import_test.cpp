@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "support/bank_folder.h"
+#include "support/tool_run.h"
 #include "tools/bank_files.h"
 #include "tools/bank_source.h"
 #include "tools/bank_tool.h"
@@ -534,19 +535,6 @@ TEST(ImportRoundTrip, EveryQuestionAndAnswerSurvives) {
     }
 }
 
-struct ToolRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-ToolRun tool(const std::vector<std::string>& args) {
-    std::ostringstream out;
-    std::ostringstream err;
-    const int status = runBankTool(args, out, err);
-    return {status, out.str(), err.str()};
-}
-
 TEST(ImportCommand, ExitStatusSourceAndReport) {
     BankFolder folder;
     folder.writeFile("good.csv", "Q1?,yes\n");
@@ -555,35 +543,35 @@ TEST(ImportCommand, ExitStatusSourceAndReport) {
     folder.writeFile("tabs.txt", "Q1?\tA, B\n");
     const std::string dir = folder.path().string() + "/";
 
-    const ToolRun good = tool({"import", dir + "good.csv", dir + "good.txt"});
+    const ToolRun good = run({"import", dir + "good.csv", dir + "good.txt"});
     EXPECT_EQ(good.status, 0);
     EXPECT_EQ(good.out, "");
     // Routine changes summed up in one line; --verbose lists each.
     EXPECT_THAT(good.err, HasSubstr(dir + "good.csv: upper-cased 1 answer (--verbose lists them)"));
     EXPECT_THAT(good.err, Not(HasSubstr("row 1, column 2: upper-cased")));
-    const ToolRun verbose = tool({"import", "--verbose", dir + "good.csv", dir + "good.txt"});
+    const ToolRun verbose = run({"import", "--verbose", dir + "good.csv", dir + "good.txt"});
     EXPECT_THAT(verbose.err, HasSubstr(dir + "good.csv: row 1, column 2: upper-cased"));
     EXPECT_THAT(good.err, HasSubstr("imported 1 question from"));
     EXPECT_EQ(folder.readFile("good.txt"), "# 1 question\n\n# spreadsheet row 1\nQ: Q1?\nA: YES\n");
 
-    const ToolRun bad = tool({"import", dir + "bad.csv"});
+    const ToolRun bad = run({"import", dir + "bad.csv"});
     EXPECT_EQ(bad.status, 1);
     EXPECT_EQ(bad.out, "# 1 question\n\n# spreadsheet row 1\nQ: Q1?\nA: YES\n")
         << "kept rows still written";
     EXPECT_THAT(bad.err, HasSubstr("row 2, column 1: row refused"));
 
     const std::string tabbed = "# 1 question\n\n# spreadsheet row 1\nQ: Q1?\nA: A, B\n";
-    EXPECT_EQ(tool({"import", dir + "tabs.tsv"}).out, tabbed);
-    EXPECT_EQ(tool({"import", "--tsv", dir + "tabs.txt"}).out, tabbed);
-    EXPECT_EQ(tool({"import", dir + "tabs.txt"}).out,
+    EXPECT_EQ(run({"import", dir + "tabs.tsv"}).out, tabbed);
+    EXPECT_EQ(run({"import", "--tsv", dir + "tabs.txt"}).out, tabbed);
+    EXPECT_EQ(run({"import", dir + "tabs.txt"}).out,
               "# 1 question\n\n# spreadsheet row 1\nQ: Q1? A\nA: B\n")
         << "a .txt file is read as CSV";
 
-    EXPECT_EQ(tool({"import"}).status, 2);
-    EXPECT_EQ(tool({"import", "--xls", dir + "good.csv"}).status, 2);
-    EXPECT_EQ(tool({"import", dir + "missing.csv"}).status, 2);
-    EXPECT_EQ(tool({"import", dir + "good.csv", dir + "no-such-folder/out.txt"}).status, 2);
-    const ToolRun over = tool({"import", dir + "good.csv", dir + "good.csv"});
+    EXPECT_EQ(run({"import"}).status, 2);
+    EXPECT_EQ(run({"import", "--xls", dir + "good.csv"}).status, 2);
+    EXPECT_EQ(run({"import", dir + "missing.csv"}).status, 2);
+    EXPECT_EQ(run({"import", dir + "good.csv", dir + "no-such-folder/out.txt"}).status, 2);
+    const ToolRun over = run({"import", dir + "good.csv", dir + "good.csv"});
     EXPECT_EQ(over.status, 2);
     EXPECT_EQ(folder.readFile("good.csv"), "Q1?,yes\n") << "the table is never overwritten";
 }

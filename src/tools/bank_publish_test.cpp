@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "support/bank_folder.h"
+#include "support/tool_run.h"
 #include "tools/bank_source.h"
 #include "tools/bank_tool.h"
 
@@ -42,19 +43,6 @@ const std::string kSource =
     "\n"
     "Q: What is the colour of the beacon?\n"
     "A: RED\n";
-
-struct ToolRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-ToolRun run(const std::vector<std::string>& args, const PageLocations& pages = {}) {
-    std::ostringstream out;
-    std::ostringstream err;
-    const int status = runBankTool(args, out, err, pages);
-    return {status, out.str(), err.str()};
-}
 
 std::string fromBase64(std::string_view text) {
     const std::string digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";

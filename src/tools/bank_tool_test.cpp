@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "support/bank_folder.h"
+#include "support/tool_run.h"
 #include "tools/bank_source.h"
 
 namespace lumavorn::banktool {
@@ -26,19 +27,6 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::EndsWith;
 using ::testing::HasSubstr;
-
-struct ToolRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-ToolRun run(std::vector<std::string> args) {
-    std::ostringstream out;
-    std::ostringstream err;
-    const int status = runBankTool(args, out, err);
-    return {status, out.str(), err.str()};
-}
 
 const std::string kSource =
     "# two questions\n"

@@ -14,6 +14,7 @@
 
 #include "bank/author_texts.h"
 #include "support/bank_folder.h"
+#include "support/tool_run.h"
 #include "tools/bank_publish.h"
 #include "tools/bank_tool.h"
 
@@ -25,19 +26,6 @@ using ::lumavorn::testing::BankFolder;
 using ::lumavorn::testing::numberedQuestions;
 using ::testing::HasSubstr;
 using ::testing::Not;
-
-struct ToolRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-ToolRun run(const std::vector<std::string>& args, const PageLocations& pages = {}) {
-    std::ostringstream out;
-    std::ostringstream err;
-    const int status = runBankTool(args, out, err, pages);
-    return {status, out.str(), err.str()};
-}
 
 const std::string kSource =
     "Q: Which city is the capital of France?\n"

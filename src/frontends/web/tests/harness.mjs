@@ -124,6 +124,33 @@ export async function toFirstAnswer(page) {
   await waitForRow(page, 8, ">> ");
 }
 
+// The centre of an element of the page, in CSS pixels.
+export async function centreOf(page, selector) {
+  const box = await (await page.$(selector)).boundingBox();
+  return { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+}
+
+// To the first answer's prompt by touch: a tap on the screen, the
+// on-screen keyboard's text and the bar's Enter.
+export async function toAnswerByTouch(page) {
+  const client = await page.createCDPSession();
+  const tapBar = (code) => page.tap(`#touch-keys button[data-code="${code}"]`);
+  await waitForRow(page, 18, "Do you want sound?");
+  await page.evaluate(() => document.activeElement.blur());
+  const centre = await centreOf(page, "#screen");
+  await page.touchscreen.tap(centre.x, centre.y);
+  await page.waitForFunction(() => document.activeElement.id === "keys");
+  await client.send("Input.insertText", { text: "n" });
+  await waitForRow(page, 21, "Note: Sound may be toggled");
+  await tapBar("Enter");
+  await waitForRow(page, 23, "Press enter to continue");
+  await tapBar("Enter");
+  await waitForRow(page, 20, "Would you like instructions (Y or N)?");
+  await client.send("Input.insertText", { text: "n" });
+  await waitForRow(page, 8, ">> ");
+  return client;
+}
+
 // Pixels of the canvas (RGBA), read back as the player sees them.
 export async function canvasPixels(page) {
   return page.evaluate(() => {

@@ -9,7 +9,8 @@ import { readFile } from "node:fs/promises";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import {
-  openGame, press, rowOf, screenOf, startPage, stopPage, toFirstAnswer, waitForRow,
+  centreOf, openGame, press, rowOf, screenOf, startPage, stopPage, toAnswerByTouch, toFirstAnswer,
+  waitForRow,
 } from "./harness.mjs";
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), "../../../..");
@@ -38,10 +39,6 @@ async function phonePage(url, width, height, setup = null) {
   return { page, problems };
 }
 
-async function centreOf(page, selector) {
-  const box = await (await page.$(selector)).boundingBox();
-  return { x: box.x + box.width / 2, y: box.y + box.height / 2 };
-}
 
 // Where the cursor's cell is drawn, and the view's box, in CSS pixels of the page.
 async function cursorCell(page) {
@@ -58,27 +55,6 @@ async function cursorCell(page) {
 
 const within = (inner, outer) => inner.x >= outer.x - 0.5 && inner.y >= outer.y - 0.5 &&
     inner.x + inner.width <= outer.x + outer.width + 0.5 && inner.y + inner.height <= outer.y + outer.height + 0.5;
-
-// To the first answer's prompt by touch: a tap on the screen, the
-// on-screen keyboard's text and the bar's Enter.
-async function toAnswerByTouch(page) {
-  const client = await page.createCDPSession();
-  const tapBar = (code) => page.tap(`#touch-keys button[data-code="${code}"]`);
-  await waitForRow(page, 18, "Do you want sound?");
-  await page.evaluate(() => document.activeElement.blur());
-  const centre = await centreOf(page, "#screen");
-  await page.touchscreen.tap(centre.x, centre.y);
-  await page.waitForFunction(() => document.activeElement.id === "keys");
-  await client.send("Input.insertText", { text: "n" });
-  await waitForRow(page, 21, "Note: Sound may be toggled");
-  await tapBar("Enter");
-  await waitForRow(page, 23, "Press enter to continue");
-  await tapBar("Enter");
-  await waitForRow(page, 20, "Would you like instructions (Y or N)?");
-  await client.send("Input.insertText", { text: "n" });
-  await waitForRow(page, 8, ">> ");
-  return client;
-}
 
 describe("a phone's first tap", () => {
   const pages = [["the hosted page", ""], ["the published file", "lumavorn.html"]];

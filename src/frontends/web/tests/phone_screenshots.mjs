@@ -3,7 +3,7 @@
 // seen above it), and the enlarged view.
 //   node phone_screenshots.mjs PAGE_FOLDER OUT_FOLDER
 import { join } from "node:path";
-import { launchBrowser, serveFolder, waitForRow } from "./harness.mjs";
+import { launchBrowser, serveFolder, toAnswerByTouch, waitForRow } from "./harness.mjs";
 
 const [folder, out] = process.argv.slice(2);
 const kAndroid = "Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 (KHTML, like Gecko) " +
@@ -15,16 +15,7 @@ async function atQuestion(browser, url, width, height) {
                        userAgent: kAndroid });
   await page.goto(url);
   await page.waitForFunction(() => window.lumavornTest !== undefined, { timeout: 60_000 });
-  const client = await page.createCDPSession();
-  await waitForRow(page, 18, "Do you want sound?");
-  await client.send("Input.insertText", { text: "n" });
-  await waitForRow(page, 21, "Note: Sound may be toggled");
-  await page.tap('#touch-keys button[data-code="Enter"]');
-  await waitForRow(page, 23, "Press enter to continue");
-  await page.tap('#touch-keys button[data-code="Enter"]');
-  await waitForRow(page, 20, "Would you like instructions (Y or N)?");
-  await client.send("Input.insertText", { text: "n" });
-  await waitForRow(page, 8, ">> ");
+  const client = await toAnswerByTouch(page);
   for (const c of "the hal") await client.send("Input.insertText", { text: c });
   await waitForRow(page, 8, ">> the hal");
   return page;

@@ -59,9 +59,8 @@ function saveText() {
 
 // After a game's end: the panel, when the game reached its final score.
 export function offerResult() {
-  const has = page.game && withText(page.game._lv_result_text, "") !== "";
-  panel.hidden = !has;
-  if (has) refresh();
+  if (page.game) refresh();
+  panel.hidden = !page.game || shown.textContent === "";
   scaleCanvas();
 }
 
